@@ -1,0 +1,41 @@
+#pragma once
+// The one kind of failure the program knows: an operating-system error code
+// with the message the user is shown for it.
+
+#include <stdexcept>
+#include <string>
+
+class IoError : public std::runtime_error {
+public:
+    // A code of the program's own table; the message is looked up by code
+    // (2 "File not found", 3 "Invalid filename", ... else "I/O error N").
+    explicit IoError(int code);
+
+    // A platform error that matches none of the table's conditions. It keeps
+    // its own number and always reads "I/O error N", even when N happens to
+    // equal a code of the table.
+    static IoError Unlisted(int code);
+
+    int Code() const noexcept { return code_; }
+    const std::string& Message() const noexcept { return message_; }
+
+    static std::string MessageForCode(int code);
+
+private:
+    IoError(int code, std::string message);
+
+    int code_;
+    std::string message_;
+};
+
+// The codes the file layer reports by condition.
+namespace IoCode {
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int SharingViolation = 32;
+inline constexpr int ReadBeyondEnd = 100;
+inline constexpr int DiskFull = 101;
+inline constexpr int InvalidNumericInput = 106;
+}  // namespace IoCode

@@ -1,0 +1,51 @@
+#pragma once
+// The prediction log: one text file, one line per saved prediction, oldest
+// first. This module owns its place, its record format, the date text inside
+// the records and the rules for appending and reading.
+//
+// Contract:
+//  - Every operation opens and closes the file within the call and closes it
+//    (releasing its lock) before an error leaves; a later call can always
+//    open it again.
+//  - AppendPrediction writes one record of one line. CR, LF and byte 26 in the
+//    name or the question are stored as spaces, so that a record never splits
+//    and never hides what follows; every other byte is stored as given.
+//  - AppendPrediction first cuts the file at the first byte 26 among its last
+//    128 bytes, starts the record on a line of its own, writes it in 128-byte
+//    pieces, and syncs it to the disk. A failed write cuts the file back to
+//    where the record began (best effort).
+//  - ReadPredictions delivers every line before the first byte 26 (or the end
+//    of the file); only CR ends a line, an LF right after it belongs to it.
+// Not done here: nothing is parsed back into fields, rotated or rewritten,
+// and nothing is retried.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace PredictionLog {
+
+// Reads the date patterns, separators and names from the locale (once, at
+// start); ReloadDateFormats reads the patterns and separators again.
+void LoadDateSettings();
+void ReloadDateFormats();
+
+// Today's local date in the locale's short date pattern.
+std::string CurrentDateText();
+
+std::string WindowsDirectory();
+std::string LogFilePath();
+bool LogFileExists(const std::string& path);
+
+// The record line without its line end:
+// name, " ", date, " Question: ", question, " Answer: ", answer.
+std::string PredictionRecord(std::string_view name, std::string_view dateText,
+                             std::string_view question, std::string_view answer);
+
+void AppendPrediction(std::string_view name, std::string_view dateText,
+                      std::string_view question, std::string_view answer);
+
+using LineConsumer = std::function<void(std::string_view line)>;
+void ReadPredictions(const LineConsumer& consumer);
+
+}  // namespace PredictionLog
