@@ -1,0 +1,12 @@
+#pragma once
+#include "IoError.h"
+
+#include <string>
+
+namespace Platform {
+// A POSIX error number as the program's code, by its condition: no such file
+// 2 (3 when the directory is missing too), a bad path 3, too many open files
+// 4, a refusal 5, a full disk or quota 101; any other keeps its own number
+// and reads "I/O error N".
+IoError ErrorFromErrno(int error, const std::string& path);
+}  // namespace Platform

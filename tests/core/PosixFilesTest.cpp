@@ -1,0 +1,276 @@
+// The log's file layer on Linux: where the log lives, how errors read, the
+// lock between two appending programs, refusals that root cannot bypass.
+
+#include "AskState.h"
+#include "Fortune.h"
+#include "PosixPlatform.h"
+#include "PredictionLog.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or, with nullopt, unsets) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The native file layer with the log in XDG_DATA_HOME = dataHome.
+struct NativeLog {
+    explicit NativeLog(const fs::path& dataHome) : env("XDG_DATA_HOME", dataHome.string()) {}
+    TestPlatform::FixedClock clock;
+    TestPlatform::FixedLocale locale;
+    Platform::ScopedPlatform scope{&clock, &locale, &Platform::NativeFiles()};
+    ScopedEnv env;
+};
+
+int AppendCode()
+{
+    try {
+        PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
+    } catch (const IoError& error) {
+        return error.Code();
+    }
+    return 0;
+}
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// --- where the log lives ----------------------------------------------------
+
+struct DirectoryCase {
+    std::optional<std::string> dataHome, home;
+    std::string path;
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.dataHome.value_or("(unset)").substr(0, 40) << " -> " << c.path.substr(0, 40); }
+
+class LogLocation : public testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(LogLocation, FollowsTheXdgDataHomeRules)
+{
+    ScopedEnv dataHome("XDG_DATA_HOME", GetParam().dataHome);
+    ScopedEnv home("HOME", GetParam().home);
+    Platform::ScopedPlatform scope(nullptr, nullptr, &Platform::NativeFiles());
+    EXPECT_EQ(PredictionLog::LogFilePath(), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, LogLocation,
+    testing::Values(DirectoryCase{"/data/u", "/home/u", "/data/u/varlun.txt"},
+                    DirectoryCase{"/data/u/", "/home/u", "/data/u//varlun.txt"},
+                    DirectoryCase{"relative/data", "/home/u", "/home/u/.local/share/varlun.txt"},
+                    DirectoryCase{"", "/home/u", "/home/u/.local/share/varlun.txt"},
+                    DirectoryCase{std::nullopt, "/home/u", "/home/u/.local/share/varlun.txt"},
+                    DirectoryCase{"/" + std::string(600, 'd'), "/h", "/" + std::string(600, 'd') + "/varlun.txt"}));
+
+TEST(LogLocation, AMissingDirectoryIsNoLogAndTheFirstAppendCreatesItPrivate)
+{
+    TestPlatform::TempLogFiles temp;
+    const fs::path dataHome = temp.Directory() / "new" / "share";
+    NativeLog log(dataHome);
+
+    std::vector<std::string> lines;
+    PredictionLog::ReadPredictions([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(fs::exists(temp.Directory() / "new"));
+
+    EXPECT_EQ(AppendCode(), 0);
+    EXPECT_EQ(Slurp(dataHome / "varlun.txt"), "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
+    for (const fs::path& made : {temp.Directory() / "new", dataHome}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+}
+
+// --- error numbers ------------------------------------------------------------
+
+struct ErrnoCase {
+    int error;
+    int code;
+    std::string message;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* os) { *os << "errno " << c.error << " -> " << c.code; }
+
+class ErrorNumbers : public testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(ErrorNumbers, MapByTheirCondition)
+{
+    const IoError error = Platform::ErrorFromErrno(GetParam().error, "/tmp/varlun.txt");
+    EXPECT_EQ(error.Code(), GetParam().code);
+    EXPECT_EQ(error.Message(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ErrorNumbers,
+    testing::Values(ErrnoCase{ENOENT, 2, "File not found"}, ErrnoCase{ENOTDIR, 3, "Invalid filename"},
+                    ErrnoCase{ENAMETOOLONG, 3, "Invalid filename"}, ErrnoCase{EMFILE, 4, "Too many open files"},
+                    ErrnoCase{ENFILE, 4, "Too many open files"}, ErrnoCase{EACCES, 5, "File access denied"},
+                    ErrnoCase{EPERM, 5, "File access denied"}, ErrnoCase{EROFS, 5, "File access denied"},
+                    ErrnoCase{EISDIR, 5, "File access denied"}, ErrnoCase{ENOSPC, 101, "Disk full"},
+                    ErrnoCase{EDQUOT, 101, "Disk full"}, ErrnoCase{EIO, EIO, "I/O error 5"},
+                    ErrnoCase{EXDEV, EXDEV, "I/O error 18"}, ErrnoCase{EPIPE, 32, "I/O error 32"}));
+
+TEST(ErrorNumbers, NoSuchFileInAMissingDirectoryIsAnInvalidPath)
+{
+    EXPECT_EQ(Platform::ErrorFromErrno(ENOENT, "/no/such/directory/varlun.txt").Code(), 3);
+}
+
+// --- refusals as root would not see them --------------------------------------
+
+TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
+{
+    TestPlatform::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    fs::create_symlink("/dev/full", temp.LogPath());
+    EXPECT_EQ(AppendCode(), 101);
+    EXPECT_EQ(AppendCode(), 101) << "the first failure left the log held";
+}
+
+// Runs fn in a child process as an unprivileged user (root bypasses file
+// permission bits) and returns its exit status.
+template <typename Fn>
+int AsUnprivilegedUser(Fn fn)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(200);
+        ::_exit(fn());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST(Refusals, AReadOnlyLogIsFileAccessDeniedAndStaysAsItWas)
+{
+    TestPlatform::TempLogFiles temp;
+    fs::permissions(temp.Directory(), fs::perms::all, fs::perm_options::replace);
+    temp.WriteLog("old\r\n");
+    fs::permissions(temp.LogPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    NativeLog log(temp.Directory());
+
+    EXPECT_EQ(AsUnprivilegedUser([] { return AppendCode(); }), 5);
+    EXPECT_EQ(temp.ReadLog(), "old\r\n");
+}
+
+// --- two programs on one log ---------------------------------------------------
+
+TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
+{
+    TestPlatform::TempLogFiles temp;
+    temp.WriteLog("old\r\n");
+    NativeLog log(temp.Directory());
+    const int other = ::open(temp.LogPath().c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes");
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 32);
+        EXPECT_EQ(error.Message(), "I/O error 32");
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+
+    // Readers are not kept out by a writer.
+    std::vector<std::string> lines;
+    PredictionLog::ReadPredictions([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, std::vector<std::string>{"old"});
+
+    ::close(other);
+    EXPECT_EQ(AppendCode(), 0);
+    EXPECT_EQ(temp.ReadLog(), "old\r\nAnn 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
+}
+
+TEST(Lock, TwoProgramsAppendingAtOnceLoseAndInterleaveNothing)
+{
+    TestPlatform::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    constexpr int Writers = 2, Records = 200;
+    // Long questions, so that every record takes several pieces.
+    const std::string question(300, 'q');
+
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int r = 0; r < Records; ++r) {
+                try {
+                    PredictionLog::AppendPrediction("w" + std::to_string(w) + "r" + std::to_string(r), "6/19/96",
+                                                    question, "Yes");
+                } catch (const IoError&) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::map<std::string, int> seen;
+    std::istringstream in(temp.ReadLog());
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        ASSERT_TRUE(line.ends_with(" 6/19/96 Question: " + question + " Answer: Yes\r")) << line.substr(0, 60);
+        ++seen[line.substr(0, line.find(' '))];
+    }
+    EXPECT_EQ(count, Writers * Records);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(Writers * Records));
+}
+
+}  // namespace

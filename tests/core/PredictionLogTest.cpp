@@ -1,0 +1,323 @@
+#include "PredictionLog.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using TestPlatform::Call;
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::string> ReadAll()
+{
+    std::vector<std::string> lines;
+    PredictionLog::ReadPredictions([&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+void AppendAnn() { PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe"); }
+
+const std::string AnnRecord = "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n";
+
+// --- the record ---------------------------------------------------------
+
+struct RecordCase {
+    const char* what;
+    std::string name, question, expected;
+};
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordBytes : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordBytes, AreWrittenExactly)
+{
+    TestPlatform::Fixture fixture;
+    PredictionLog::AppendPrediction(GetParam().name, "6/19/96", GetParam().question, "Maybe");
+    EXPECT_EQ(fixture.files.ReadLog(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RecordBytes,
+    testing::Values(
+        RecordCase{"plain", "Ann", "Will it rain?", AnnRecord},
+        RecordCase{"empty name", "", "Will it rain?", " 6/19/96 Question: Will it rain? Answer: Maybe\r\n"},
+        RecordCase{"empty question", "Ann", "", "Ann 6/19/96 Question:  Answer: Maybe\r\n"},
+        RecordCase{"spaces and labels", " A n ", " Answer: x", " A n  6/19/96 Question:  Answer: x Answer: Maybe\r\n"},
+        RecordCase{"8-bit bytes unchanged", "J\xc3\xb6rg\t\x01", "\xe2\x98\x82?\xff",
+                   "J\xc3\xb6rg\t\x01 6/19/96 Question: \xe2\x98\x82?\xff Answer: Maybe\r\n"},
+        RecordCase{"line ends and end-of-text become spaces", "A\r\nn", "rain\x1a?\r",
+                   "A  n 6/19/96 Question: rain ?  Answer: Maybe\r\n"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST(AppendPrediction, CreatesTheLogThenAppendsInOrder)
+{
+    TestPlatform::Fixture fixture;
+    AppendAnn();
+    PredictionLog::AppendPrediction("Bob", "6/20/96", "Sun?", "No");
+    EXPECT_EQ(fixture.files.ReadLog(), AnnRecord + "Bob 6/20/96 Question: Sun? Answer: No\r\n");
+    EXPECT_EQ(ReadAll(), (std::vector<std::string>{AnnRecord.substr(0, AnnRecord.size() - 2),
+                                                   "Bob 6/20/96 Question: Sun? Answer: No"}));
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
+
+TEST(AppendPrediction, WritesInPiecesOf128Bytes)
+{
+    TestPlatform::Fixture fixture;
+    PredictionLog::AppendPrediction(std::string(300, 'n'), "6/19/96", "q", "Yes");
+    // 300 + 1 + 7 + 11 + 1 + 9 + 3 + 2 = 334 bytes: two full pieces and the rest.
+    EXPECT_EQ(fixture.files.Calls(Call::Write), 3);
+    EXPECT_EQ(fixture.files.ReadLog().size(), 334u);
+}
+
+// --- the end-of-text cut and the record's own line ------------------------
+
+struct TailCase {
+    const char* what;
+    std::string before, after;  // the log before and after appending AnnRecord
+};
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
+
+class AppendAfter : public testing::TestWithParam<TailCase> {};
+
+TEST_P(AppendAfter, CutsAtEndOfTextAndStartsOnItsOwnLine)
+{
+    TestPlatform::Fixture fixture;
+    fixture.files.WriteLog(GetParam().before);
+    AppendAnn();
+    EXPECT_EQ(fixture.files.ReadLog(), GetParam().after);
+}
+
+const std::string x127(127, 'x'), x128(128, 'x'), y200(200, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, AppendAfter,
+    testing::Values(
+        TailCase{"empty", "", AnnRecord},
+        TailCase{"line", "old\r\n", "old\r\n" + AnnRecord},
+        TailCase{"line ending in cr", "old\r", "old\r" + AnnRecord},
+        TailCase{"ctrl z after the last line", "old\r\n\x1a", "old\r\n" + AnnRecord},
+        TailCase{"ctrl z alone", "\x1a", AnnRecord},
+        TailCase{"ctrl z with 127 bytes after", "old\r\n\x1a" + x127, "old\r\n" + AnnRecord},
+        TailCase{"ctrl z with 128 bytes after stays", "old\r\n\x1a" + x128, "old\r\n\x1a" + x128 + "\r\n" + AnnRecord},
+        TailCase{"cut at the first ctrl z of the window", "\x1a" + y200 + "\r\n\x1a" + "ab\x1a" + "cd",
+                 "\x1a" + y200 + "\r\n" + AnnRecord},
+        TailCase{"record cut short", "old\r\nhalf a rec", "old\r\nhalf a rec\r\n" + AnnRecord},
+        TailCase{"cut leaves a line open", "old\x1a\r\n", "old\r\n" + AnnRecord},
+        TailCase{"bare lf is no line end", "old\n", "old\n\r\n" + AnnRecord},
+        TailCase{"long text before a cut at the window start", y200 + "\x1a" + x127,
+                 y200 + "\r\n" + AnnRecord}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST(AppendPrediction, RecordsAfterAStrandedCtrlZAreSavedButNeverRead)
+{
+    TestPlatform::Fixture fixture;
+    fixture.files.WriteLog("old\r\n\x1a" + x128);
+    AppendAnn();
+    EXPECT_EQ(ReadAll(), (std::vector<std::string>{"old"}));
+}
+
+// --- reading --------------------------------------------------------------
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadLines : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLines, FollowTheLineRules)
+{
+    TestPlatform::Fixture fixture;
+    fixture.files.WriteLog(GetParam().bytes);
+    EXPECT_EQ(ReadAll(), GetParam().lines);
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadLines,
+    testing::Values(
+        ReadCase{"empty file", "", {}},
+        ReadCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+        ReadCase{"cr alone ends a line", "a\rb\r", {"a", "b"}},
+        ReadCase{"bare lf stays in the line", "a\nb\nc\n", {"a\nb\nc\n"}},
+        ReadCase{"cr cr lf", "a\r\r\n", {"a", ""}},
+        ReadCase{"empty lines", "\r\n\r\nb\r\n", {"", "", "b"}},
+        ReadCase{"last line without line end", "a\r\nb", {"a", "b"}},
+        ReadCase{"cr as the last byte", "a\r", {"a"}},
+        ReadCase{"ctrl z ends the text", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+        ReadCase{"ctrl z first", "\x1a" "a\r\n", {}},
+        ReadCase{"nothing after the first ctrl z", "a\x1a" "b\x1a" "c", {"a"}},
+        ReadCase{"lf across a piece boundary", x127 + "\r\nb", {x127, "b"}},
+        ReadCase{"line longer than 255 bytes", std::string(1000, 'z') + "\r\n", {std::string(1000, 'z')}},
+        ReadCase{"nul bytes are text", "a\0b\r\n"s, {"a\0b"s}}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST(ReadPredictions, NoLogGivesNoLinesAndCreatesNothing)
+{
+    TestPlatform::Fixture fixture;
+    EXPECT_TRUE(ReadAll().empty());
+    EXPECT_FALSE(std::filesystem::exists(fixture.files.LogPath()));
+}
+
+TEST(ReadPredictions, ALogThatVanishesAfterTheExistenceTestIsFileNotFound)
+{
+    TestPlatform::Fixture fixture;
+    fixture.files.WriteLog(AnnRecord);
+    fixture.files.deleteAfterExistenceTest = true;
+    try {
+        ReadAll();
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 2);
+        EXPECT_EQ(error.Message(), "File not found");
+    }
+}
+
+TEST(LogDirectory, ADirectoryNamedLikeTheLogIsNoLogToReadAndRefusesAppends)
+{
+    TestPlatform::Fixture fixture;
+    std::filesystem::create_directory(fixture.files.LogPath());
+    EXPECT_TRUE(ReadAll().empty());
+    try {
+        AppendAnn();
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 5);
+        EXPECT_EQ(error.Message(), "File access denied");
+    }
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
+
+TEST(LogFilePath, IsTheDirectoryThenTheSeparatorThenTheFileName)
+{
+    TestPlatform::Fixture fixture;
+    EXPECT_EQ(PredictionLog::LogFilePath(),
+              fixture.files.Directory().string() + Platform::NativeFiles().PathSeparator() + "varlun.txt");
+    EXPECT_EQ(PredictionLog::WindowsDirectory(), fixture.files.Directory().string());
+}
+
+// --- failures of each file call ------------------------------------------
+
+struct FaultCase {
+    Call call;
+    int nth;
+};
+
+std::string CallName(Call call)
+{
+    static const char* const names[] = {"OpenRead", "OpenAppend", "Create", "Size", "Seek",
+                                        "Truncate", "Read", "Write", "Sync", "Close"};
+    return names[static_cast<int>(call)];
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << CallName(c.call) << " #" << c.nth; }
+
+class AppendFault : public testing::TestWithParam<FaultCase> {};
+
+// The log holds a line and a stray end-of-text mark, so that an append makes
+// every call; the record is long enough to need three pieces.
+TEST_P(AppendFault, RaisesThatErrorReleasesTheFileAndLosesNothing)
+{
+    TestPlatform::Fixture fixture;
+    const std::string old = "old line\r\n";
+    fixture.files.WriteLog(old + "\x1a");
+    fixture.files.FailOn(GetParam().call, GetParam().nth, IoError::Unlisted(1234));
+    const std::string longName(300, 'n');
+
+    try {
+        PredictionLog::AppendPrediction(longName, "6/19/96", "q", "Yes");
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 1234);
+        EXPECT_EQ(error.Message(), "I/O error 1234");
+    }
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+
+    const std::string log = fixture.files.ReadLog();
+    EXPECT_EQ(log.substr(0, old.size()), old) << "the earlier record was damaged";
+    const std::string record = longName + " 6/19/96 Question: q Answer: Yes\r\n";
+    if (GetParam().call == Call::Close) {
+        EXPECT_EQ(log, old + record) << "a record written and synced stays";
+    } else if (GetParam().call == Call::Write || GetParam().call == Call::Sync) {
+        EXPECT_EQ(log, old) << "a partial record was left behind";
+    }
+
+    // The next append opens the log again and lands on its own line.
+    AppendAnn();
+    const std::vector<std::string> lines = ReadAll();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "old line");
+    EXPECT_EQ(lines.back() + "\r\n", AnnRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, AppendFault,
+    testing::Values(FaultCase{Call::OpenAppend, 1}, FaultCase{Call::Size, 1}, FaultCase{Call::Seek, 1},
+                    FaultCase{Call::Read, 1}, FaultCase{Call::Truncate, 1}, FaultCase{Call::Seek, 3},
+                    FaultCase{Call::Write, 1}, FaultCase{Call::Write, 2}, FaultCase{Call::Write, 3},
+                    FaultCase{Call::Sync, 1}, FaultCase{Call::Close, 1}),
+    [](const auto& info) { return CallName(info.param.call) + std::to_string(info.param.nth); });
+
+TEST(AppendFault, CreatingTheLogFails)
+{
+    TestPlatform::Fixture fixture;
+    fixture.files.FailOn(Call::Create, 1, IoError(IoCode::TooManyOpenFiles));
+    try {
+        AppendAnn();
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 4);
+        EXPECT_EQ(error.Message(), "Too many open files");
+    }
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
+
+class ReadFault : public testing::TestWithParam<FaultCase> {};
+
+// Three lines of 100 bytes: the second crosses the boundary of the first two
+// 128-byte pieces.
+TEST_P(ReadFault, KeepsTheLinesPassedBeforeAndReleasesTheFile)
+{
+    TestPlatform::Fixture fixture;
+    const std::string a(98, 'a'), b(98, 'b'), c(98, 'c');
+    fixture.files.WriteLog(a + "\r\n" + b + "\r\n" + c + "\r\n");
+    fixture.files.FailOn(GetParam().call, GetParam().nth, IoError(IoCode::AccessDenied));
+
+    std::vector<std::string> lines;
+    EXPECT_THROW(PredictionLog::ReadPredictions([&](std::string_view line) { lines.emplace_back(line); }), IoError);
+
+    const std::vector<std::string> expected =
+        GetParam().call == Call::OpenRead ? std::vector<std::string>{}
+        : GetParam().call == Call::Read   ? std::vector<std::string>(GetParam().nth == 1 ? 0 : 1, a)
+                                          : std::vector<std::string>{a, b, c};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+    EXPECT_EQ(ReadAll().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, ReadFault,
+                         testing::Values(FaultCase{Call::OpenRead, 1}, FaultCase{Call::Read, 1},
+                                         FaultCase{Call::Read, 2}, FaultCase{Call::Close, 1}),
+                         [](const auto& info) { return CallName(info.param.call) + std::to_string(info.param.nth); });
+
+}  // namespace
