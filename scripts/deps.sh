@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build and run
+# (`deps.sh`), or also everything its tests need (`deps.sh --test`).
+# Only what is missing is installed; as a normal user it asks sudo.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+if [[ "${1:-}" == --test ]]; then
+    packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
+               xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
