@@ -1,0 +1,90 @@
+#include "FormFrame.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMargins>
+#include <QRect>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace Forms {
+
+QPoint CentredPosition(QSize screen, QSize window)
+{
+    // Integer division in C++ rounds toward zero, as the placement wants.
+    const int left = (screen.width() - window.width()) / 2;
+    const int top = (screen.height() - window.height()) / 2;
+    return {std::max(left, 0), std::max(top, 0)};
+}
+
+void FitLabels(std::initializer_list<QLabel*> labels)
+{
+    for (QLabel* label : labels) {
+        label->setWordWrap(false);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setFixedSize(label->sizeHint());
+    }
+}
+
+void FitClientArea(QScrollArea* client)
+{
+    QWidget* canvas = client->widget();
+    QRect extent(0, 0, 1, 1);
+    for (QWidget* control : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        extent = extent.united(control->geometry());
+    canvas->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+}
+
+FramedWindow::FramedWindow(QWidget* window, QSize outerSize, std::optional<QPoint> place, Settled settled)
+    : QObject(window), window_(window), outerSize_(outerSize), place_(place), settled_(std::move(settled))
+{
+    window_->resize(outerSize_);
+    // Placed before the window exists, Qt asks the window manager to put the
+    // frame, not the client area, at this point.
+    window_->move(Destination());
+    window_->installEventFilter(this);
+}
+
+QPoint FramedWindow::Destination() const
+{
+    if (place_)
+        return *place_;
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    return CentredPosition(screen->geometry().size(), outerSize_);
+}
+
+bool FramedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Show && !shown_) {
+        shown_ = true;
+        // The window handle exists by now; its first exposure tells the frame.
+        if (QWindow* handle = window_->windowHandle())
+            handle->installEventFilter(this);
+    } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose && !fitted_
+               && window_->windowHandle()->isExposed()) {
+        Fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FramedWindow::Fit()
+{
+    fitted_ = true;
+    window_->windowHandle()->removeEventFilter(this);
+    const QMargins frame = window_->windowHandle()->frameMargins();
+    if (!frame.isNull())
+        window_->resize(outerSize_.shrunkBy(frame));
+    // A window manager that placed the frame elsewhere is overruled now that
+    // the frame is known.
+    if (window_->pos() != Destination())
+        window_->move(Destination());
+    if (settled_)
+        settled_(window_->size());
+}
+
+}  // namespace Forms

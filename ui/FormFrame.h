@@ -1,0 +1,71 @@
+#pragma once
+// What the three windows share: outer sizes that include the window manager's
+// frame, placement on first showing, labels as large as their texts, and a
+// client area whose controls never move (scroll bars appear instead).
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QWidget;
+
+namespace Forms {
+
+// The window font, "MS Sans Serif" at 8 points on a 96 dpi screen: 11 pixels.
+inline constexpr char WindowFontFamily[] = "Liberation Sans";
+inline constexpr int WindowFontPixels = 11;
+
+// The windows that the main window opens: owned by it, so that the window
+// manager keeps them with it (no task-bar entries of their own; they go and
+// come back when it is minimised), and still with the minimise and maximise
+// buttons of a full window. Qt tells the window manager about the owner only
+// for dialog windows.
+inline constexpr Qt::WindowFlags OwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+// Left and top of a centred window: halves of the full screen size minus the
+// window size, rounded toward zero, negatives taken as 0.
+QPoint CentredPosition(QSize screen, QSize window);
+
+// Gives each label the size of its text in its font, for good.
+void FitLabels(std::initializer_list<QLabel*> labels);
+
+// The client area scrolls instead of squeezing: the widget it holds is at
+// least as large as the extent of its controls.
+void FitClientArea(QScrollArea* client);
+
+// Sizes and places one top-level window. The designed outer size is the
+// frame size: on first showing, once the window manager has framed the
+// window, the client area is shrunk by the frame it actually drew (with no
+// window manager there is no frame and the client keeps the whole size).
+// With no designed place the window is centred on the screen. The place is
+// that of the frame's top-left corner.
+class FramedWindow final : public QObject {
+public:
+    using Settled = std::function<void(QSize clientSize)>;
+
+    FramedWindow(QWidget* window, QSize outerSize, std::optional<QPoint> place,
+                 Settled settled = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPoint Destination() const;
+    void Fit();
+
+    QWidget* window_;
+    QSize outerSize_;
+    std::optional<QPoint> place_;
+    Settled settled_;
+    bool shown_ = false;
+    bool fitted_ = false;
+};
+
+}  // namespace Forms

@@ -1,0 +1,293 @@
+#include "Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "FormFrame.h"
+#include "Fortune.h"
+#include "IoError.h"
+#include "PredictionLog.h"
+#include "about.h"
+#include "scores.h"
+#include "varolune.xpm"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QIcon>
+#include <QList>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace Unit1 {
+
+QPointer<Tmain> main;
+
+// ---------------------------------------------------------------------------
+// The application object
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Left to itself Qt may settle on a fixed-pitch face where no desktop
+    // settings exist; the windows are laid out for this one.
+    QFont font(QString::fromLatin1(Forms::WindowFontFamily));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(Forms::WindowFontPixels);
+    setFont(font);
+    setWindowIcon(QIcon(QPixmap(varolune_xpm)));
+}
+
+Application& Application::Instance()
+{
+    auto* application = qobject_cast<Application*>(QCoreApplication::instance());
+    Q_ASSERT_X(application, "Unit1::Application", "the windows need the program's application object");
+    return *application;
+}
+
+void Application::HandleEvent(const std::function<void()>& handler) noexcept
+{
+    // The box is shown after the catch block has ended, so that no exception
+    // object is alive while its event loop runs.
+    bool failed = false;
+    QString message;
+    try {
+        handler();
+    } catch (const IoError& error) {
+        failed = true;
+        message = QString::fromUtf8(error.Message());
+    } catch (const std::exception& error) {
+        failed = true;
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        failed = true;
+        message = QStringLiteral("Unknown error");
+    }
+    if (failed)
+        ShowException(message);
+}
+
+void Application::ShowException(const QString& message)
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QList<QPointer<QWidget>> disabled;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->isEnabled())
+            disabled.append(window);
+    }
+    for (const QPointer<QWidget>& window : std::as_const(disabled))
+        window->setEnabled(false);
+
+    {
+        // No parent: the box belongs to the program rather than to one of
+        // its windows, all of which are disabled while it is open.
+        QMessageBox box(QMessageBox::Critical, title_, message + u'.', QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    for (const QPointer<QWidget>& window : std::as_const(disabled)) {
+        if (window)
+            window->setEnabled(true);
+    }
+    if (active && active->isVisible())
+        active->activateWindow();
+}
+
+bool Application::event(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        HandleEvent(&PredictionLog::ReloadDateFormats);
+    return QApplication::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// The main window
+
+namespace {
+
+// "Save predictions" has to fit its 97 pixels with its box; the gap between
+// box and text is narrowed to what the window was drawn with.
+class CheckBoxStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
+
+Tmain::Tmain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::Tmain>())
+{
+    ui_->setupUi(this);
+    Forms::FitLabels({ui_->Label1, ui_->Label2, ui_->Label3});
+    auto* checkBoxStyle = new CheckBoxStyle(QStyleFactory::create(style()->name()));
+    checkBoxStyle->setParent(ui_->savebox);
+    ui_->savebox->setStyle(checkBoxStyle);
+    Forms::FitClientArea(ui_->client);
+    new Forms::FramedWindow(this, QSize(435, 205), std::nullopt);
+
+    Application& application = Application::Instance();
+    application.Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Tmain::BitBtn1Click);
+    application.Bind(ui_->Exit1, &QAction::triggered, this, &Tmain::Exit1Click);
+    application.Bind(ui_->Scores1, &QAction::triggered, this, &Tmain::Scores1Click);
+    application.Bind(ui_->About1, &QAction::triggered, this, &Tmain::About1Click);
+
+    ui_->Edit1->setFocus();
+}
+
+Tmain::~Tmain() = default;
+
+std::string Tmain::QuestionText() const { return ui_->Edit1->text().toUtf8().toStdString(); }
+
+void Tmain::SetQuestionText(const std::string& text) { ui_->Edit1->setText(QString::fromUtf8(text)); }
+
+std::string Tmain::NameText() const { return ui_->Edit3->text().toUtf8().toStdString(); }
+
+std::string Tmain::AnswerText() const { return ui_->Edit2->text().toUtf8().toStdString(); }
+
+void Tmain::SetAnswerText(const std::string& text)
+{
+    const QString answer = QString::fromUtf8(text);
+    if (ui_->Edit2->text() != answer)
+        ui_->Edit2->setText(answer);
+}
+
+bool Tmain::SaveFlag() const { return ui_->savebox->isChecked(); }
+
+void Tmain::BitBtn1Click() { Fortune::AskQuestion(*this); }
+
+void Tmain::Exit1Click() { close(); }
+
+void Tmain::Scores1Click()
+{
+    // The window shows itself, still empty, before the log is read.
+    scores::predictions = new scores::Tpredictions(this);
+    scores::predictions->ReadPredictions();
+}
+
+void Tmain::About1Click() { about::aboutform1 = new about::Taboutform1(this); }
+
+void Tmain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Closing the main window ends the program, whatever other windows are
+    // open; they are destroyed with it once the event loop has stopped.
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+namespace {
+
+const char* ProgramName(char** argv)
+{
+    const char* name = (argv && argv[0]) ? argv[0] : "quenwick-varolune";
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/')
+            name = p + 1;
+    }
+    return name;
+}
+
+bool NoDisplayAtAll()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void SayNoDisplay(const char* program)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
+    } else {
+        std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program, display.constData());
+    }
+}
+
+// While the application object starts, Qt's messages are held back: when it
+// cannot reach a display it reports that over several lines and aborts,
+// and the user gets one line from us instead. Held messages are passed on
+// once the start has succeeded.
+class StartupMessages {
+public:
+    explicit StartupMessages(const char* program)
+    {
+        program_ = program;
+        previous_ = qInstallMessageHandler(&Hold);
+    }
+    ~StartupMessages() { Release(); }
+    StartupMessages(const StartupMessages&) = delete;
+    StartupMessages& operator=(const StartupMessages&) = delete;
+
+    void Release()
+    {
+        if (!previous_)
+            return;
+        qInstallMessageHandler(previous_);
+        for (const Held& message : std::as_const(held_))
+            previous_(message.type, QMessageLogContext(), message.text);
+        held_.clear();
+        previous_ = nullptr;
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void Hold(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtFatalMsg) {
+            SayNoDisplay(program_);
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
+        held_.append({type, text});
+    }
+
+    static inline const char* program_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline QList<Held> held_;
+};
+
+}  // namespace
+
+int Run(int& argc, char** argv)
+{
+    PredictionLog::LoadDateSettings();
+
+    const char* program = ProgramName(argv);
+    if (NoDisplayAtAll()) {
+        SayNoDisplay(program);
+        return EXIT_FAILURE;
+    }
+    StartupMessages startup(program);
+    Application application(argc, argv);
+    startup.Release();
+
+    application.SetTitle(QString::fromLatin1(AppTitle));
+    Tmain window;
+    main = &window;
+    window.show();
+    return application.exec();
+}
+
+}  // namespace Unit1
