@@ -1,0 +1,176 @@
+// Where the windows go, how large their frames are, where the controls sit,
+// and what happens when a window is made smaller than its controls.
+
+#include "UiTest.h"
+
+#include "FormFrame.h"
+#include "about.h"
+#include "scores.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+using UiTest::Control;
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiTest::LogDirectory> log_;
+    std::unique_ptr<Unit1::Tmain> window_;
+
+private Q_SLOTS:
+    void init()
+    {
+        log_ = std::make_unique<UiTest::LogDirectory>();
+        window_ = UiTest::ShowMainWindow();
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        log_.reset();
+    }
+
+    void centredPlacement_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("topLeft");
+
+        QTest::newRow("main window, 1024 x 768") << QSize(1024, 768) << QSize(435, 205) << QPoint(294, 281);
+        QTest::newRow("About, 640 x 480") << QSize(640, 480) << QSize(302, 228) << QPoint(169, 126);
+        QTest::newRow("odd halves round toward zero") << QSize(800, 601) << QSize(435, 204) << QPoint(182, 198);
+        QTest::newRow("a screen narrower than the window") << QSize(400, 600) << QSize(435, 205) << QPoint(0, 197);
+        QTest::newRow("-1 / 2 is 0, not -1") << QSize(434, 204) << QSize(435, 205) << QPoint(0, 0);
+        QTest::newRow("much too small") << QSize(100, 100) << QSize(435, 205) << QPoint(0, 0);
+    }
+
+    void centredPlacement()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(Forms::CentredPosition(screen, window), topLeft);
+    }
+
+    void windowsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("main") << QStringLiteral("main") << QSize(435, 205) << true
+                              << QStringLiteral("Quenwick Varolune");
+        QTest::newRow("predictions") << QStringLiteral("predictions") << QSize(435, 300) << false
+                                     << QStringLiteral("Varolune's Predictions");
+        QTest::newRow("about") << QStringLiteral("about") << QSize(302, 228) << true << QStringLiteral("About");
+    }
+
+    void windowsOnTheScreen()
+    {
+        QFETCH(QString, which);
+        QFETCH(QSize, outer);
+        QFETCH(bool, centred);
+        QFETCH(QString, caption);
+
+        QWidget* shown = window_.get();
+        if (which == QLatin1String("predictions")) {
+            UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+            shown = scores::predictions;
+        } else if (which == QLatin1String("about")) {
+            UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
+            shown = about::aboutform1;
+        }
+        QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+
+        const QPoint place = centred ? Forms::CentredPosition(shown->screen()->geometry().size(), outer)
+                                     : QPoint(200, 104);
+        // The designed size is the frame's; the client area is what the frame leaves.
+        QTRY_COMPARE(shown->frameGeometry(), QRect(place, outer));
+        const QMargins frame = shown->windowHandle()->frameMargins();
+        QCOMPARE(shown->size(), outer.shrunkBy(frame));
+        QCOMPARE(shown->windowTitle(), caption);
+
+        // The program's icon on every window; the other windows belong to the main window.
+        QVERIFY(shown->windowIcon().availableSizes().contains(QSize(32, 32)));
+        QCOMPARE(shown->windowHandle()->transientParent(),
+                 shown == window_.get() ? nullptr : window_->windowHandle());
+    }
+
+    void mainWindowControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("designed");
+
+        QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(0, 16, 65, 13);
+        QTest::newRow("Edit1") << QStringLiteral("Edit1") << QRect(0, 32, 425, 21);
+        QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(0, 72, 90, 13);
+        QTest::newRow("Edit2") << QStringLiteral("Edit2") << QRect(0, 88, 201, 21);
+        QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(216, 72, 51, 13);
+        QTest::newRow("Edit3") << QStringLiteral("Edit3") << QRect(216, 88, 209, 21);
+        QTest::newRow("BitBtn1") << QStringLiteral("BitBtn1") << QRect(0, 128, 75, 25);
+        QTest::newRow("savebox") << QStringLiteral("savebox") << QRect(320, 136, 97, 17);
+    }
+
+    void mainWindowControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, designed);
+
+        auto* control = window_->findChild<QWidget*>(name);
+        QVERIFY(control);
+        // Positions count from the client area's corner under the menu bar.
+        const QPoint clientOrigin(0, window_->menuBar()->height());
+        QCOMPARE(control->mapTo(window_.get(), QPoint(0, 0)) - clientOrigin, designed.topLeft());
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // A label is as large as its text, and stays so.
+            const QSize text = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+            QCOMPARE(label->size(), text);
+            QCOMPARE(label->minimumSize(), label->maximumSize());
+        } else {
+            QCOMPARE(control->size(), designed.size());
+        }
+    }
+
+    void controlsStayWhenTheWindowShrinks()
+    {
+        auto* client = qobject_cast<QScrollArea*>(window_->centralWidget());
+        QVERIFY(client);
+        QVERIFY(!client->horizontalScrollBar()->isVisible());
+        QVERIFY(!client->verticalScrollBar()->isVisible());
+
+        window_->resize(200, 100);
+        QTRY_COMPARE(window_->size(), QSize(200, 100));
+        const auto* edit = Control<QWidget>(window_.get(), "Edit1");
+        QCOMPARE(edit->geometry(), QRect(0, 32, 425, 21));
+        QTRY_VERIFY(client->horizontalScrollBar()->isVisible());
+        QVERIFY(client->verticalScrollBar()->isVisible());
+        // Scrolled to the far corner, the last controls come into view.
+        client->horizontalScrollBar()->setValue(client->horizontalScrollBar()->maximum());
+        client->verticalScrollBar()->setValue(client->verticalScrollBar()->maximum());
+        const auto* saveBox = Control<QWidget>(window_.get(), "savebox");
+        const QRect inView = QRect(saveBox->mapTo(client->viewport(), QPoint(0, 0)), saveBox->size());
+        QVERIFY(client->viewport()->rect().contains(inView));
+    }
+
+    void windowFont()
+    {
+        const QFont font = window_->font();
+        QCOMPARE(font.pixelSize(), 11);
+        const QFontInfo used(font);
+        QCOMPARE(used.family(), QStringLiteral("Liberation Sans"));
+        QVERIFY(!used.fixedPitch());
+    }
+};
+
+VAROLUNE_UI_TEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"

@@ -1,0 +1,254 @@
+// The main window: the Ask command through the real controls, the error box,
+// focus and keys, and the end of the program.
+
+#include "UiTest.h"
+
+#include "about.h"
+#include "scores.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+using UiTest::Click;
+using UiTest::Control;
+using UiTest::TypeInto;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiTest::LogDirectory> log_;
+    std::unique_ptr<Unit1::Tmain> window_;
+
+    QLineEdit* Edit(const char* name) { return Control<QLineEdit>(window_.get(), name); }
+    QCheckBox* SaveBox() { return Control<QCheckBox>(window_.get(), "savebox"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        log_ = std::make_unique<UiTest::LogDirectory>();
+        UiTest::Clock().millisecondOfDay = 8;
+        window_ = UiTest::ShowMainWindow();
+        QVERIFY(QApplication::activeWindow() == window_.get());
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        log_.reset();
+    }
+
+    void askShowsSavesAndClears_data()
+    {
+        QTest::addColumn<uint>("millisecond");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("record");
+
+        QTest::newRow("the worked example") << 8u << QStringLiteral("Will it rain?") << QStringLiteral("Ann")
+                                            << QStringLiteral("Maybe")
+                                            << QByteArray("Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
+        QTest::newRow("midnight") << 0u << QStringLiteral("Now?") << QStringLiteral("Bo") << QStringLiteral("Yes")
+                                  << QByteArray("Bo 6/19/96 Question: Now? Answer: Yes\r\n");
+        QTest::newRow("empty name") << 16u << QStringLiteral("Late?") << QString() << QStringLiteral("No")
+                                    << QByteArray(" 6/19/96 Question: Late? Answer: No\r\n");
+        QTest::newRow("empty question") << 24u << QString() << QStringLiteral("Cy") << QStringLiteral("Try again")
+                                        << QByteArray("Cy 6/19/96 Question:  Answer: Try again\r\n");
+        QTest::newRow("name with spaces, letters beyond ASCII")
+            << 8u << QStringLiteral("Où est-il ?") << QStringLiteral("Zoë van Dijk") << QStringLiteral("Maybe")
+            << QByteArray("Zo\xc3\xab van Dijk 6/19/96 Question: O\xc3\xb9 est-il ? Answer: Maybe\r\n");
+    }
+
+    void askShowsSavesAndClears()
+    {
+        QFETCH(uint, millisecond);
+        QFETCH(QString, question);
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, record);
+        UiTest::Clock().millisecondOfDay = millisecond;
+
+        TypeInto(window_.get(), "Edit1", question);
+        TypeInto(window_.get(), "Edit3", name);
+        Click(window_.get(), "BitBtn1");
+
+        QCOMPARE(Edit("Edit2")->text(), answer);
+        QCOMPARE(log_->ReadLog(), record);
+        QCOMPARE(Edit("Edit1")->text(), QString());
+        QCOMPARE(Edit("Edit3")->text(), name);
+        QVERIFY(SaveBox()->isChecked());
+
+        // A second question goes after the first record.
+        TypeInto(window_.get(), "Edit1", QStringLiteral("Again?"));
+        Click(window_.get(), "BitBtn1");
+        QVERIFY(log_->ReadLog().startsWith(record));
+        QVERIFY(log_->ReadLog().endsWith(" Question: Again? Answer: " + answer.toUtf8() + "\r\n"));
+    }
+
+    void untickedSaveWritesNothing()
+    {
+        Click(window_.get(), "savebox");
+        QVERIFY(!SaveBox()->isChecked());
+        TypeInto(window_.get(), "Edit1", QStringLiteral("Will it rain?"));
+        Click(window_.get(), "BitBtn1");
+
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+        QCOMPARE(Edit("Edit1")->text(), QString());
+        QVERIFY(!SaveBox()->isChecked());
+        QCOMPARE(log_->Entries(), QStringList());
+    }
+
+    void failingAppendShowsTheErrorBox()
+    {
+        // A directory where the log should be: the append is refused.
+        QVERIFY(QDir().mkpath(log_->LogPath()));
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");  // no lines, no error
+        QVERIFY(scores::predictions);
+        QPointer<QWidget> listing = scores::predictions.data();
+        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
+        QPointer<QWidget> closedAbout = about::aboutform1.data();
+        Click(closedAbout, "BitBtn1");
+        QVERIFY(!closedAbout->isVisible());
+        window_->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+
+        UiTest::ErrorBoxWatcher watcher;
+        TypeInto(window_.get(), "Edit1", QStringLiteral("Will it rain?"));
+        Click(window_.get(), "BitBtn1");
+
+        QCOMPARE(watcher.Boxes().size(), 1);
+        const auto& box = watcher.Boxes().first();
+        QCOMPARE(box.caption, QStringLiteral("Quenwick Varolune"));
+        QCOMPARE(box.text, QStringLiteral("File access denied."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.buttonCount, 1);
+        QVERIFY(box.enabledWindows.isEmpty());
+
+        // Afterwards: the windows enabled again, the closed one still closed,
+        // the main window active, the answer shown and the question kept.
+        QVERIFY(window_->isEnabled());
+        QVERIFY(listing->isEnabled());
+        QVERIFY(!closedAbout->isVisible());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+        QCOMPARE(Edit("Edit1")->text(), QStringLiteral("Will it rain?"));
+
+        // The program goes on: the next Ask fails the same way.
+        Click(window_.get(), "BitBtn1");
+        QCOMPARE(watcher.Boxes().size(), 2);
+    }
+
+    void startsReadyForAQuestion()
+    {
+        QCOMPARE(QApplication::focusWidget(), Edit("Edit1"));
+        QVERIFY(SaveBox()->isChecked());
+        QVERIFY(!Edit("Edit2")->isEnabled());
+        QVERIFY(Edit("Edit2")->isReadOnly());
+
+        // Enter in the question field asks nothing: there is no default button.
+        QTest::keyClicks(Edit("Edit1"), QStringLiteral("Will it rain?"));
+        QTest::keyClick(Edit("Edit1"), Qt::Key_Return);
+        QTest::keyClick(Edit("Edit1"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(Edit("Edit2")->text(), QString());
+        QCOMPARE(Edit("Edit1")->text(), QStringLiteral("Will it rain?"));
+        QCOMPARE(log_->Entries(), QStringList());
+    }
+
+    void tabCyclesAndSelects()
+    {
+        TypeInto(window_.get(), "Edit3", QStringLiteral("Ann"));
+        TypeInto(window_.get(), "Edit1", QStringLiteral("Rain?"));
+        // Clicking into a field puts the caret there and selects nothing.
+        QCOMPARE(Edit("Edit1")->selectedText(), QString());
+
+        const QList<QWidget*> cycle{Control<QWidget>(window_.get(), "BitBtn1"), Edit("Edit3"), SaveBox(),
+                                    Edit("Edit1")};
+        for (QWidget* expected : cycle) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            if (expected == Edit("Edit3"))
+                QCOMPARE(Edit("Edit3")->selectedText(), QStringLiteral("Ann"));
+        }
+        QCOMPARE(Edit("Edit1")->selectedText(), QStringLiteral("Rain?"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), SaveBox());
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<Qt::Key>("menuKey");
+        QTest::addColumn<Qt::Key>("itemKey");
+        QTest::addColumn<QString>("opens");
+
+        QTest::newRow("Alt+A asks") << Qt::Key_A << Qt::Key_unknown << QString();
+        QTest::newRow("Alt+V, P lists the predictions") << Qt::Key_V << Qt::Key_P << QStringLiteral("Tpredictions");
+        QTest::newRow("Alt+H, A shows About") << Qt::Key_H << Qt::Key_A << QStringLiteral("Taboutform1");
+        QTest::newRow("Alt+F, X leaves") << Qt::Key_F << Qt::Key_X << QString();
+    }
+
+    void accessKeys()
+    {
+        QFETCH(Qt::Key, menuKey);
+        QFETCH(Qt::Key, itemKey);
+        QFETCH(QString, opens);
+
+        QTest::keyClick(window_.get(), menuKey, Qt::AltModifier);
+        if (itemKey == Qt::Key_unknown) {
+            QTRY_COMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+            return;
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), itemKey);
+        if (opens.isEmpty()) {
+            QTRY_VERIFY(!window_->isVisible());
+        } else {
+            QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != window_.get());
+            QCOMPARE(QApplication::activeWindow()->objectName(), opens);
+        }
+    }
+
+    void closingTheMainWindowEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("close box") << false;
+    }
+
+    void closingTheMainWindowEndsTheProgram()
+    {
+        QFETCH(bool, byMenu);
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
+        const QPointer<QWidget> listing = scores::predictions.data();
+        const QPointer<QWidget> aboutWindow = about::aboutform1.data();
+        QVERIFY(listing && listing->isVisible() && aboutWindow && aboutWindow->isVisible());
+
+        QTimer::singleShot(0, window_.get(), [this, byMenu] {
+            if (byMenu)
+                UiTest::ChooseMenuItem(window_.get(), "File1", "Exit1");
+            else
+                window_->windowHandle()->close();  // what the window manager's close box asks for
+        });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window_->isVisible());
+
+        // Once the loop has ended the program destroys the main window, and
+        // with it every window it opened.
+        window_.reset();
+        QVERIFY(!listing);
+        QVERIFY(!aboutWindow);
+    }
+};
+
+VAROLUNE_UI_TEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

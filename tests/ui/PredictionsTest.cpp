@@ -1,0 +1,233 @@
+// The predictions window: what it lists, in which state, and where.
+
+#include "UiTest.h"
+
+#include "IoError.h"
+#include "scores.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTest>
+
+
+using UiTest::Control;
+
+namespace {
+
+// The real file layer, except that one read call fails.
+class FailingRead final : public Platform::Files {
+public:
+    explicit FailingRead(int failingCall) : failingCall_(failingCall) {}
+
+    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
+    std::string PathSeparator() const override { return real_.PathSeparator(); }
+    bool Exists(const std::string& path) override { return real_.Exists(path); }
+    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.OpenRead(path, handle);
+    }
+    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.OpenAppend(path, handle);
+    }
+    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.Create(path, handle);
+    }
+    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
+    {
+        return real_.Size(handle, size);
+    }
+    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
+    {
+        return real_.Seek(handle, offset, origin);
+    }
+    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        if (++calls_ == failingCall_)
+            return IoError::Unlisted(IoCode::SharingViolation);
+        return real_.Read(handle, buffer, count, got);
+    }
+    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
+    {
+        return real_.Write(handle, data, count);
+    }
+    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
+    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
+
+private:
+    Platform::Files& real_ = Platform::NativeFiles();
+    int failingCall_;
+    int calls_ = 0;
+};
+
+QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
+
+}  // namespace
+
+class PredictionsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiTest::LogDirectory> log_;
+    std::unique_ptr<Unit1::Tmain> window_;
+
+    QPlainTextEdit* OpenListing()
+    {
+        const QPointer<scores::Tpredictions> before = scores::predictions;
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+        if (!scores::predictions || scores::predictions == before)
+            return nullptr;
+        return Memo(scores::predictions);
+    }
+
+    void Ask(const QString& question)
+    {
+        UiTest::TypeInto(window_.get(), "Edit1", question);
+        UiTest::Click(window_.get(), "BitBtn1");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        log_ = std::make_unique<UiTest::LogDirectory>();
+        UiTest::Clock().millisecondOfDay = 8;
+        window_ = UiTest::ShowMainWindow();
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        log_.reset();
+    }
+
+    void listsTheLogLineByLine_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString lf(QChar::LineSeparator);
+        QTest::newRow("no log") << false << QByteArray() << QStringList();
+        QTest::newRow("empty log") << true << QByteArray("") << QStringList();
+        QTest::newRow("CR LF lines") << true << QByteArray("one\r\ntwo\r\n") << QStringList{"one", "two"};
+        QTest::newRow("last line without a line end")
+            << true << QByteArray("one\r\ntwo") << QStringList{"one", "two"};
+        QTest::newRow("CR CR LF is a line end and an empty line")
+            << true << QByteArray("one\r\r\ntwo\r\n") << QStringList{"one", "", "two"};
+        QTest::newRow("a CR alone ends a line; the last one adds no empty line")
+            << true << QByteArray("one\rtwo\r") << QStringList{"one", "two"};
+        QTest::newRow("bare LF stays inside its line")
+            << true << QByteArray("one\ntwo\nthree\n") << QStringList{"one" + lf + "two" + lf + "three" + lf};
+        QTest::newRow("nothing after Ctrl-Z")
+            << true << QByteArray("one\r\ntwo\x1a\r\nthree\r\n") << QStringList{"one", "two"};
+        QTest::newRow("bytes as typed, UTF-8")
+            << true << QByteArray("Zo\xc3\xab 6/19/96 Question: O\xc3\xb9? Answer: Yes\r\n")
+            << QStringList{QStringLiteral("Zoë 6/19/96 Question: Où? Answer: Yes")};
+    }
+
+    void listsTheLogLineByLine()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, log);
+        QFETCH(QStringList, lines);
+        if (exists)
+            log_->WriteLog(log);
+
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QCOMPARE(UiTest::Lines(memo), lines);
+        // Every line is followed by a line end.
+        QCOMPARE(memo->toPlainText().endsWith(u'\n'), !lines.isEmpty());
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+
+    void opensShownInPlaceAndUntouchable()
+    {
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QWidget* listing = memo->window();
+        QVERIFY(listing->isVisible());
+        QCOMPARE(listing->windowTitle(), QStringLiteral("Varolune's Predictions"));
+        QTRY_COMPARE(listing->frameGeometry(), QRect(200, 104, 435, 300));
+        QCOMPARE(memo->geometry(), QRect(0, 0, 425, 273));
+        QVERIFY(!memo->isEnabled());
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // Nothing in it takes the focus: the keys still go to the main window's field.
+        QVERIFY(!listing->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void aSecondListingStacksOnTheFirstWithTheNewLine()
+    {
+        Ask(QStringLiteral("First?"));
+        QPlainTextEdit* first = OpenListing();
+        QVERIFY(first);
+        const QStringList firstLines = UiTest::Lines(first);
+        QCOMPARE(firstLines, QStringList{" 6/19/96 Question: First? Answer: Maybe"});
+
+        window_->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        Ask(QStringLiteral("Second?"));
+        QCOMPARE(UiTest::Lines(first), firstLines);  // not refreshed
+
+        QPlainTextEdit* second = OpenListing();
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QCOMPARE(UiTest::Lines(second), firstLines + QStringList{" 6/19/96 Question: Second? Answer: Maybe"});
+        QVERIFY(first->window()->isVisible());
+        QTRY_COMPARE(second->window()->frameGeometry(), first->window()->frameGeometry());
+        QCOMPARE(scores::predictions.data(), second->window());
+    }
+
+    void aLongLogShowsItsLastLines()
+    {
+        QByteArray log;
+        for (int i = 1; i <= 500; ++i)
+            log += "line " + QByteArray::number(i) + "\r\n";
+        log_->WriteLog(log);
+
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QCOMPARE(UiTest::Lines(memo).size(), 500);
+        QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
+        const QTextBlock lastLine = memo->document()->lastBlock().previous();
+        QCOMPARE(lastLine.text(), QStringLiteral("line 500"));
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect(QTextCursor(lastLine))));
+    }
+
+    void aFailedReadKeepsTheLinesBeforeIt()
+    {
+        QStringList all;
+        QByteArray log;
+        for (int i = 0; i < 10; ++i) {
+            all.append(QStringLiteral("prediction number %1 ....").arg(i));  // 27 bytes, 29 with CR LF
+            log += all.last().toUtf8() + "\r\n";
+        }
+        log_->WriteLog(log);
+
+        FailingRead files(2);
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+
+        QCOMPARE(watcher.Boxes().size(), 1);
+        QCOMPARE(watcher.Boxes().first().text, QStringLiteral("I/O error 32."));
+        QVERIFY(memo->window()->isVisible());
+        const QStringList shown = UiTest::Lines(memo);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() < all.size());
+        QCOMPARE(shown, all.mid(0, shown.size()));
+    }
+};
+
+VAROLUNE_UI_TEST_MAIN(PredictionsTest)
+#include "PredictionsTest.moc"

@@ -1,0 +1,149 @@
+#include "UiTest.h"
+
+#include "PredictionLog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTest>
+#include <QWindow>
+
+namespace UiTest {
+
+Platform::UtcTimeOfDay FixedClock::UtcNow()
+{
+    const std::uint32_t t = millisecondOfDay;
+    return {t / 3'600'000, t / 60'000 % 60, t / 1000 % 60, t % 1000};
+}
+
+Platform::LocalDate FixedClock::Today() { return {1996, 6, 19, 3}; }
+
+FixedClock& Clock()
+{
+    static FixedClock clock;
+    return clock;
+}
+
+int Main(QObject* test, int argc, char** argv)
+{
+    PlainLocale locale;
+    Platform::ScopedPlatform platform(&Clock(), &locale);
+    PredictionLog::LoadDateSettings();
+    Unit1::Application application(argc, argv);
+    application.SetTitle(QString::fromLatin1(Unit1::AppTitle));
+    return QTest::qExec(test, argc, argv);
+}
+
+LogDirectory::LogDirectory() { qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path())); }
+
+QString LogDirectory::LogPath() const { return dir_.filePath(QStringLiteral("varlun.txt")); }
+
+QByteArray LogDirectory::ReadLog() const
+{
+    QFile file(LogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void LogDirectory::WriteLog(const QByteArray& bytes) const
+{
+    QFile file(LogPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QStringList LogDirectory::Entries() const
+{
+    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+std::unique_ptr<Unit1::Tmain> ShowMainWindow()
+{
+    auto window = std::make_unique<Unit1::Tmain>();
+    Unit1::main = window.get();
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("the main window did not become active");
+    return window;
+}
+
+void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* itemName)
+{
+    QMenuBar* bar = window->menuBar();
+    auto* menu = Control<QMenu>(window, menuName);
+    auto* item = window->findChild<QAction*>(QString::fromLatin1(itemName));
+    QVERIFY2(menu && item, menuName);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+void TypeInto(QWidget* window, const char* controlName, const QString& text)
+{
+    auto* control = Control<QWidget>(window, controlName);
+    QVERIFY2(control, controlName);
+    QTest::mouseClick(control, Qt::LeftButton);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(control, char(ch.unicode()));
+        else  // typed through an input method: no key code, just the text
+            QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void Click(QWidget* window, const char* controlName)
+{
+    auto* control = Control<QWidget>(window, controlName);
+    QVERIFY2(control, controlName);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+QStringList Lines(const QPlainTextEdit* memo)
+{
+    QStringList lines;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+ErrorBoxWatcher::ErrorBoxWatcher()
+{
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
+    timer_.start(10);
+}
+
+void ErrorBoxWatcher::Poll()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+        return;
+    timer_.stop();
+    Seen seen;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+    seen.buttonCount = static_cast<int>(box->buttons().size());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != box && window->isVisible() && window->isEnabled())
+            seen.enabledWindows.append(window);
+    }
+    seen_.append(seen);
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else
+        box->reject();
+    timer_.start(10);
+}
+
+}  // namespace UiTest
