@@ -12,11 +12,14 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QList>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSpacerItem>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -71,6 +74,25 @@ void Application::HandleEvent(const std::function<void()>& handler) noexcept
         ShowException(message);
 }
 
+namespace {
+
+// A short message would give a box too narrow for its caption, which the
+// window manager would then cut short; the box is made wide enough for the
+// caption in a bold title font next to the title bar's buttons.
+void WidenForCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int width = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace
+
 void Application::ShowException(const QString& message)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
@@ -91,6 +113,7 @@ void Application::ShowException(const QString& message)
         // its windows, all of which are disabled while it is open.
         QMessageBox box(QMessageBox::Critical, title_, message + u'.', QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
+        WidenForCaption(box);
         box.exec();
     }
 
@@ -213,11 +236,19 @@ bool NoDisplayAtAll()
 
 void SayNoDisplay(const char* program)
 {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
-    } else {
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (!platform.isEmpty()) {
+        std::fprintf(stderr, "%s: cannot open a display through the Qt platform \"%s\"\n", program,
+                     platform.constData());
+    } else if (!display.isEmpty()) {
         std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program, display.constData());
+    } else if (!wayland.isEmpty()) {
+        std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\" (DISPLAY is not set)\n", program,
+                     wayland.constData());
+    } else {
+        std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
     }
 }
 

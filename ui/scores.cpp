@@ -6,6 +6,7 @@
 #include "PredictionLog.h"
 
 #include <QByteArray>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -28,6 +29,11 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Disabled, the box keeps the background of a text box, so that its grey
+    // lines still read as a listing.
+    QPalette palette = ui_->Memo1->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Base));
+    ui_->Memo1->setPalette(palette);
     Forms::FitClientArea(ui_->client);
     new Forms::FramedWindow(this, QSize(435, 300), QPoint(200, 104));
     show();

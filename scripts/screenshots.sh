@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Starts the program on a virtual X display (Xvfb, with openbox drawing the
+# window frames when it is installed), opens its three windows and an error
+# box through the keyboard, and saves a PNG of each with its frame:
+#
+#   main.png, predictions.png, about.png, error.png
+#
+# Usage: scripts/screenshots.sh [program] [output directory]
+#   program           default: build/quenwick-varolune, else build-ui/quenwick-varolune
+#   output directory  default: docs/screenshots
+#
+# Needs Xvfb, xdotool and ImageMagick's import (Debian: xvfb xdotool
+# imagemagick; openbox is optional). Nothing of the user's is touched: the
+# prediction log lives in a temporary directory for the run.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+program=${1:-}
+if [[ -z $program ]]; then
+    for candidate in build/quenwick-varolune build-ui/quenwick-varolune; do
+        if [[ -x $candidate ]]; then program=$candidate; break; fi
+    done
+fi
+out=${2:-docs/screenshots}
+if [[ -z $program || ! -x $program ]]; then
+    echo "screenshots: build the program first (cmake -S . -B build -G Ninja && cmake --build build)" >&2
+    exit 1
+fi
+for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "screenshots: $tool is missing (Debian packages: xvfb xdotool imagemagick)" >&2
+        exit 1
+    fi
+done
+mkdir -p "$out"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+else
+    echo "screenshots: openbox not installed; the windows will have no frames" >&2
+fi
+
+# A short log for the predictions window; dates as m/d/yy.
+export XDG_DATA_HOME=$work/data LC_ALL=C
+mkdir -p "$XDG_DATA_HOME"
+printf '%s\r\n' \
+    "Ann 6/19/96 Question: Will it rain? Answer: Maybe" \
+    "Bo 6/19/96 Question: Shall I take the bus? Answer: Yes" \
+    " 6/20/96 Question: Is the cat asleep? Answer: Try again" >"$XDG_DATA_HOME/varlun.txt"
+
+"$program" >"$work/program.log" 2>&1 &
+pids+=($!)
+
+# The window that has the given title exactly, once it is there.
+window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1; }
+
+# Saves the window with its frame, after it has had a moment to draw.
+shoot() {
+    sleep 0.7
+    import -frame -window "$1" "$out/$2.png"
+    echo "screenshots: $out/$2.png"
+}
+
+main=$(window "Quenwick Varolune")
+xdotool windowactivate --sync "$main"
+sleep 0.5
+xdotool type --delay 40 "Will it rain?"
+xdotool key Tab Tab
+xdotool type --delay 40 "Ann"
+xdotool key alt+a             # asks; the answer shows, the question empties
+xdotool key shift+Tab shift+Tab
+xdotool type --delay 40 "Will the sun shine tomorrow?"
+shoot "$main" main
+
+xdotool key alt+v p
+shoot "$(window "Varolune's Predictions")" predictions
+
+xdotool windowactivate --sync "$main"
+xdotool key alt+h a
+about=$(window "About")
+shoot "$about" about
+xdotool key Return            # closes the About window
+
+# A directory where the log should be: the next save is refused.
+rm "$XDG_DATA_HOME/varlun.txt"
+mkdir "$XDG_DATA_HOME/varlun.txt"
+xdotool windowactivate --sync "$main"
+xdotool key alt+a
+sleep 1
+shoot "$(xdotool getactivewindow)" error
+xdotool key Return
