@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QStyleFactory>
 
@@ -26,6 +27,10 @@
 #include <cstdlib>
 #include <exception>
 #include <utility>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Unit1 {
 
@@ -299,6 +304,45 @@ private:
     static inline QList<Held> held_;
 };
 
+// A session that ends, or Ctrl+C in a terminal, asks the program to quit
+// with a signal: it then closes its main window as File > Exit does and ends
+// with exit code 0. The signal handler only writes a byte to a socket, which
+// the event loop reads.
+class QuitOnSignals {
+public:
+    QuitOnSignals()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [] {
+            char signal = 0;
+            if (::read(pipe_[0], &signal, 1) != 1)
+                return;
+            if (main)
+                main->close();
+            else
+                QCoreApplication::quit();
+        });
+        struct sigaction action {};
+        action.sa_handler = &Raised;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(signal, &action, nullptr);
+    }
+
+private:
+    static void Raised(int signal)
+    {
+        const char byte = static_cast<char>(signal);
+        [[maybe_unused]] const auto written = ::write(pipe_[1], &byte, 1);
+    }
+
+    static inline int pipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 }  // namespace
 
 int Run(int& argc, char** argv)
@@ -315,6 +359,7 @@ int Run(int& argc, char** argv)
     startup.Release();
 
     application.SetTitle(QString::fromLatin1(AppTitle));
+    const QuitOnSignals quitOnSignals;
     Tmain window;
     main = &window;
     window.show();
