@@ -5,7 +5,10 @@
 #
 #   main.png, predictions.png, about.png, error.png
 #
-# Usage: scripts/screenshots.sh [program] [output directory]
+# With --scale N the program runs with QT_SCALE_FACTOR=N on a screen N times
+# as large, and the names end in @Nx (main@2x.png, ...).
+#
+# Usage: scripts/screenshots.sh [--scale N] [program] [output directory]
 #   program           default: build/quenwick-varolune, else build-ui/quenwick-varolune
 #   output directory  default: docs/screenshots
 #
@@ -15,6 +18,17 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+scale=1
+if [[ ${1:-} == --scale ]]; then
+    scale=${2:-}
+    shift 2 || true
+fi
+if [[ ! $scale =~ ^[1-9]$ ]]; then
+    echo "screenshots: --scale takes a whole factor from 1 to 9" >&2
+    exit 1
+fi
+suffix=
+[[ $scale -eq 1 ]] || suffix=@${scale}x
 program=${1:-}
 if [[ -z $program ]]; then
     for candidate in build/quenwick-varolune build-ui/quenwick-varolune; do
@@ -46,11 +60,12 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+export QT_SCALE_FACTOR=$scale
 
 if command -v openbox >/dev/null; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -77,8 +92,8 @@ window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1; }
 # Saves the window with its frame, after it has had a moment to draw.
 shoot() {
     sleep 0.7
-    import -frame -window "$1" "$out/$2.png"
-    echo "screenshots: $out/$2.png"
+    import -frame -window "$1" "$out/$2$suffix.png"
+    echo "screenshots: $out/$2$suffix.png"
 }
 
 main=$(window "Quenwick Varolune")

@@ -39,6 +39,22 @@ QPointer<Tmain> main;
 // ---------------------------------------------------------------------------
 // The application object
 
+namespace {
+
+// The 32 x 32 picture, and the same enlarged by whole multiples for scaled
+// screens and large task bars: each pixel becomes a square block, so the
+// edges stay sharp where a smooth scaling of the small picture would blur.
+QIcon ProgramIcon()
+{
+    const QPixmap picture(varolune_xpm);
+    QIcon icon(picture);
+    for (const int factor : {2, 4})
+        icon.addPixmap(picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return icon;
+}
+
+}  // namespace
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Left to itself Qt may settle on a fixed-pitch face where no desktop
@@ -47,7 +63,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(Forms::WindowFontPixels);
     setFont(font);
-    setWindowIcon(QIcon(QPixmap(varolune_xpm)));
+    setWindowIcon(ProgramIcon());
 }
 
 Application& Application::Instance()

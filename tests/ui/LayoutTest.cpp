@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -160,6 +162,25 @@ private Q_SLOTS:
         const auto* saveBox = Control<QWidget>(window_.get(), "savebox");
         const QRect inView = QRect(saveBox->mapTo(client->viewport(), QPoint(0, 0)), saveBox->size());
         QVERIFY(client->viewport()->rect().contains(inView));
+    }
+
+    void iconStaysSharpWhenLarger()
+    {
+        // Larger sizes for scaled screens, each pixel of the 32 x 32 picture
+        // a square block of them: nothing blurred.
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}}));
+        const QImage picture = icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const int factor : {2, 4}) {
+            const QImage large =
+                icon.pixmap(picture.size() * factor, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            QImage blocks(picture.size() * factor, QImage::Format_ARGB32);
+            for (int y = 0; y < blocks.height(); ++y) {
+                for (int x = 0; x < blocks.width(); ++x)
+                    blocks.setPixel(x, y, picture.pixel(x / factor, y / factor));
+            }
+            QCOMPARE(large, blocks);
+        }
     }
 
     void windowFont()
