@@ -152,7 +152,11 @@ void AppendPrediction(std::string_view name, std::string_view dateText, std::str
     file.Adopt(LogFileExists(path) ? files.OpenAppend(path, file.Handle()) : files.Create(path, file.Handle()));
     const Platform::FileHandle handle = file.Handle();
 
-    const auto [recordStart, onOwnLine] = PrepareTail(files, handle);
+    // Named values rather than a structured binding: clang before 16 cannot
+    // capture a binding in the lambda below.
+    const std::pair<std::uint64_t, bool> tail = PrepareTail(files, handle);
+    const std::uint64_t recordStart = tail.first;
+    const bool onOwnLine = tail.second;
     OpenFile::Check(files.Seek(handle, static_cast<std::int64_t>(recordStart), Platform::SeekOrigin::Begin));
 
     std::string bytes;
