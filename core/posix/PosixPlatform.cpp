@@ -3,12 +3,14 @@
 // The log lives in the user's data directory of the XDG Base Directory rules.
 // Two instances of the program may append to one log: an append holds an
 // exclusive flock() on the file from open to close, so records never
-// interleave; readers take no lock.
+// interleave; one that finds it held tries again at every close of another
+// writer, for up to a second. Readers take no lock.
 
 #include "Platform.h"
 #include "PosixLocale.h"
 #include "PosixPlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,8 +18,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,52 @@ void MakeDirectories(const std::string& directory)
         MakeDirectories(parent);
     ::mkdir(directory.c_str(), 0700);
 }
+
+// Wakes a writer that waits for the lock as soon as another writer closes
+// the log, which is when the lock comes free. Sleeping blindly between tries
+// let writers appending back to back take the lock again and again before a
+// sleeper looked, until it gave up. Without inotify it only sleeps.
+class CloseWatch {
+public:
+    CloseWatch() = default;
+    ~CloseWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CloseWatch(const CloseWatch&) = delete;
+    CloseWatch& operator=(const CloseWatch&) = delete;
+
+    bool Started() const { return started_; }
+    void Start(const std::string& path)
+    {
+        started_ = true;
+        fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE_WRITE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    // Returns after a close of the log or after at most `longest`.
+    void Await(std::chrono::steady_clock::duration longest)
+    {
+        if (fd_ < 0) {
+            std::this_thread::sleep_for(longest);
+            return;
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(longest).count();
+        if (::poll(&ready, 1, static_cast<int>(milliseconds)) > 0) {
+            char events[1024];
+            while (::read(fd_, events, sizeof events) > 0) {
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool started_ = false;
+};
 
 class PosixClock final : public Clock {
 public:
@@ -235,7 +285,7 @@ private:
         if (fd < 0)
             return ErrorFor(errno, path);
         if (exclusive) {
-            if (auto failure = Lock(fd)) {
+            if (auto failure = Lock(fd, path)) {
                 ::close(fd);
                 return failure;
             }
@@ -244,9 +294,10 @@ private:
         return std::nullopt;
     }
 
-    static Failure Lock(int fd)
+    static Failure Lock(int fd, const std::string& path)
     {
         const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+        CloseWatch closes;
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
                 return std::nullopt;
@@ -257,9 +308,14 @@ private:
                 return std::nullopt;  // a file system without locks: go on unlocked
             if (error != EWOULDBLOCK)
                 return IoError::Unlisted(error);
-            if (std::chrono::steady_clock::now() >= giveUp)
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= giveUp)
                 return IoError(IoCode::SharingViolation);
-            std::this_thread::sleep_for(LockRetryPause);
+            if (!closes.Started()) {
+                closes.Start(path);
+                continue;  // the holder may have closed before the watch began
+            }
+            closes.Await(std::min<std::chrono::steady_clock::duration>(LockRetryPause, giveUp - now));
         }
     }
 };

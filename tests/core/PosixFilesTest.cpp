@@ -230,6 +230,32 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     EXPECT_EQ(temp.ReadLog(), "old\r\nAnn 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
 }
 
+// Programs appending back to back free the lock only for a moment between
+// two records; each one waiting for it must still get it within its second
+// of patience, every time.
+TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
+{
+    TestPlatform::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    std::vector<pid_t> writers;
+    for (int k = 0; k < 4; ++k) {
+        writers.push_back(::fork());
+        if (writers.back() == 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (std::chrono::steady_clock::now() < until)
+                if (const int code = AppendCode(); code != 0)
+                    ::_exit(code);
+            ::_exit(0);
+        }
+    }
+    for (const pid_t child : writers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a writer was refused with that code";
+    }
+}
+
 TEST(Lock, TwoProgramsAppendingAtOnceLoseAndInterleaveNothing)
 {
     TestPlatform::TempLogFiles temp;
