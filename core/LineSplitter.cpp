@@ -1,7 +1,6 @@
 #include "LineSplitter.h"
 
 namespace {
-constexpr char Cr = '\r';
 constexpr char Lf = '\n';
 constexpr char EndOfText = '\x1a';
 }  // namespace

@@ -25,7 +25,7 @@ fi
 
 echo "=== Building the fuzz targets (clang, build-fuzz)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVAROLUNE_UI=OFF -DVAROLUNE_TESTS=OFF -DVAROLUNE_FUZZ=ON >/dev/null
+    -DVAROLUNE_UI=OFF -DVAROLUNE_TESTS=OFF -DVAROLUNE_FUZZ=ON -DVAROLUNE_WERROR=ON >/dev/null
 cmake --build build-fuzz -j 2
 
 # The append target keeps its log under TMPDIR: in memory when possible, so

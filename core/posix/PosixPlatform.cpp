@@ -80,6 +80,15 @@ IoError ErrorFor(int error, const std::string& path) { return ErrorFromErrno(err
 
 int Fd(FileHandle handle) { return static_cast<int>(handle); }
 
+void SyncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // mkdir -p, new directories private to the user as the XDG rules ask.
 void MakeDirectories(const std::string& directory)
 {
@@ -197,12 +206,18 @@ public:
 
     // Never truncates: should another instance create the log between our
     // existence test and this call, its record stays and ours follows it.
+    // The directory's new entry is synced too, so that a new log outlives a
+    // crash of the machine together with its first record.
     Failure Create(const std::string& path, FileHandle& handle) override
     {
-        if (auto failure = Open(path, O_RDWR | O_CREAT, true, handle); !failure || failure->Code() != IoCode::PathNotFound)
-            return failure;
-        MakeDirectories(ParentOf(path));
-        return Open(path, O_RDWR | O_CREAT, true, handle);
+        auto failure = Open(path, O_RDWR | O_CREAT, true, handle);
+        if (failure && failure->Code() == IoCode::PathNotFound) {
+            MakeDirectories(ParentOf(path));
+            failure = Open(path, O_RDWR | O_CREAT, true, handle);
+        }
+        if (!failure)
+            SyncDirectory(ParentOf(path));
+        return failure;
     }
 
     Failure Size(FileHandle handle, std::uint64_t& size) override
