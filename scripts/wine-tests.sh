@@ -140,6 +140,7 @@ cmake -S "$root" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DVAROLUNE_UI=OFF \
+    -DVAROLUNE_WERROR=ON \
     -DVAROLUNE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
