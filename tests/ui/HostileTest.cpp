@@ -1,0 +1,477 @@
+// Hostile logs and bad input through the real windows: whatever the log
+// holds or is, and whatever lands in the fields, the program neither crashes
+// nor hangs, lists what the reading rules give, and stores the typed text
+// byte for byte. The large logs are made here, at run time.
+
+#include "UiTest.h"
+
+#include "scores.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using UiTest::Click;
+using UiTest::Control;
+
+namespace {
+
+// Far longer than any of these logs takes to open, even in a sanitizer
+// build; a listing that hangs cannot pass.
+constexpr qint64 OpenBudgetMs = 60'000;
+
+const QString Record = QStringLiteral(" 6/19/96 Question: %1 Answer: Maybe");
+
+QByteArray RecordBytes(const QString& name, const QString& question)
+{
+    return name.toUtf8() + Record.arg(question).toUtf8() + "\r\n";
+}
+
+QByteArray RepeatedBytes(const QByteArray& piece, qsizetype times)
+{
+    QByteArray bytes;
+    bytes.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        bytes += piece;
+    return bytes;
+}
+
+QString RepeatedText(const QString& piece, qsizetype times)
+{
+    QString text;
+    text.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A text of exactly `length` characters, made of `piece` over and over.
+QString Filled(const QString& piece, qsizetype length)
+{
+    return RepeatedText(piece, length / piece.size() + 1).left(length);
+}
+
+// The native file layer, except that the log is deleted right before it is
+// opened, as another program might after the existence test.
+class DeletedBeforeOpen final : public Platform::Files {
+public:
+    int deleted = 0;
+
+    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
+    std::string PathSeparator() const override { return real_.PathSeparator(); }
+    bool Exists(const std::string& path) override { return real_.Exists(path); }
+    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
+    {
+        Delete(path);
+        return real_.OpenRead(path, handle);
+    }
+    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
+    {
+        Delete(path);
+        return real_.OpenAppend(path, handle);
+    }
+    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.Create(path, handle);
+    }
+    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
+    {
+        return real_.Size(handle, size);
+    }
+    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
+    {
+        return real_.Seek(handle, offset, origin);
+    }
+    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        return real_.Read(handle, buffer, count, got);
+    }
+    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
+    {
+        return real_.Write(handle, data, count);
+    }
+    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
+    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
+
+private:
+    void Delete(const std::string& path)
+    {
+        if (std::remove(path.c_str()) == 0)
+            ++deleted;
+    }
+
+    Platform::Files& real_ = Platform::NativeFiles();
+};
+
+QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
+
+}  // namespace
+
+class HostileTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiTest::LogDirectory> log_;
+    std::unique_ptr<Unit1::Tmain> window_;
+
+    QLineEdit* Edit(const char* name) { return Control<QLineEdit>(window_.get(), name); }
+
+    QPlainTextEdit* OpenListing()
+    {
+        const QPointer<scores::Tpredictions> before = scores::predictions;
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+        if (!scores::predictions || scores::predictions == before)
+            return nullptr;
+        return Memo(scores::predictions);
+    }
+
+    // Asks through the main window, made active again first.
+    void Ask(const QString& question)
+    {
+        window_->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        UiTest::TypeInto(window_.get(), "Edit1", question);
+        Click(window_.get(), "BitBtn1");
+    }
+
+    static void VerifyTheEndIsInView(QPlainTextEdit* memo)
+    {
+        QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        log_ = std::make_unique<UiTest::LogDirectory>();
+        UiTest::Clock().millisecondOfDay = 8;
+        window_ = UiTest::ShowMainWindow();
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        log_.reset();
+    }
+
+    void hostileLogsAreListedByTheRules_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QStringList>("lines");
+
+        // Each byte that is no part of a character shows as one replacement
+        // character; the lines around it and their number stay as they are.
+        const QString bad(QChar::ReplacementCharacter);
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("ok\r\n"
+                          "\xff\xfe\r\n"
+                          "cut \xe2\x82\r\n"
+                          "overlong \xc0\xaf!\r\n"
+                          "surrogate \xed\xa0\x80!\r\n"
+                          "stray \x80\xbf!\r\n"
+                          "cut before a bare LF \xe2\x80\nend\r\n"
+                          "cut at the end \xf0\x9f\x98")
+            << QStringList{QStringLiteral("ok"),
+                           bad + bad,
+                           QStringLiteral("cut ") + bad + bad,
+                           QStringLiteral("overlong ") + bad + bad + u'!',
+                           QStringLiteral("surrogate ") + bad + bad + bad + u'!',
+                           QStringLiteral("stray ") + bad + bad + u'!',
+                           QStringLiteral("cut before a bare LF ") + bad + bad + QChar(QChar::LineSeparator) + QStringLiteral("end"),
+                           QStringLiteral("cut at the end ") + bad + bad + bad};
+
+        const QChar nul(u'\0');
+        QTest::newRow("NUL bytes") << QByteArray("\0\0\r\na\0b\r\n\0", 10)
+                                   << QStringList{QString(2, nul), QStringLiteral("a") + nul + QStringLiteral("b"), QString(nul)};
+
+        QTest::newRow("byte 26 at the very start")
+            << QByteArray("\x1a" "Ann 6/19/96 Question: Hidden? Answer: Yes\r\n") << QStringList();
+
+        // The text box would end a line at these three; they stay inside it.
+        QTest::newRow("characters the text box takes as line ends")
+            << QByteArray("a\xe2\x80\xa9" "b\xef\xb7\x90" "c\xef\xb7\x91" "d\r\nnext\r\n")
+            << QStringList{QStringLiteral("a\u2028b") + bad + QStringLiteral("c") + bad + QStringLiteral("d"),
+                           QStringLiteral("next")};
+
+        QTest::newRow("a byte-order mark begins the first line")
+            << QByteArray("\xef\xbb\xbf" "Ann\r\n\xef\xbb\xbf" "Bo\r\n")
+            << QStringList{QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFFBo")};
+
+        QTest::newRow("a million empty lines") << RepeatedBytes("\r\n", 1'000'000) << QStringList(1'000'000);
+
+        // Of a line longer than the box takes, its end.
+        const QByteArray words = RepeatedBytes("many words ", 400'000) + "the end";
+        QTest::newRow("a line of several megabytes")
+            << "before\r\n" + words + "\r\nafter\r\n"
+            << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(scores::MemoMaxLineLength)),
+                           QStringLiteral("after")};
+        const QByteArray digits = RepeatedBytes("0123456789", 400'000) + "!";
+        QTest::newRow("several megabytes without a space")
+            << digits << QStringList{QString::fromLatin1(digits.right(scores::MemoMaxLineLength))};
+        // Cut inside a character of four bytes, and between the two halves
+        // of one: neither half-character is shown.
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("a long line of characters beyond 16 bits")
+            << RepeatedText(smile, 70'000).toUtf8() + "!\r\n"
+            << QStringList{RepeatedText(smile, scores::MemoMaxLineLength / 2 - 1) + u'!'};
+
+        // Of more lines than the box takes, the last ones.
+        QTest::newRow("more lines than the box takes")
+            << "dropped\r\n" + RepeatedBytes("\r\n", scores::MemoMaxLines - 1) + "last\r\n"
+            << QStringList(scores::MemoMaxLines - 1) + QStringList{QStringLiteral("last")};
+        // Lines of 1,000 bytes (1,001 with their line end in the box).
+        QByteArray longLog;
+        QStringList lastLongLines;
+        const qsizetype kept = scores::MemoMaxBytes / 1001;
+        const qsizetype total = kept + 500;
+        for (qsizetype i = 0; i < total; ++i) {
+            const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(992, 'y');
+            longLog += line + "\r\n";
+            if (i >= total - kept)
+                lastLongLines.append(QString::fromLatin1(line));
+        }
+        QTest::newRow("more text than the box takes") << longLog << lastLongLines;
+    }
+
+    void hostileLogsAreListedByTheRules()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QStringList, lines);
+        log_->WriteLog(log);
+        QCOMPARE(QFileInfo(log_->LogPath()).size(), log.size());
+
+        UiTest::ErrorBoxWatcher watcher;
+        QElapsedTimer opening;
+        opening.start();
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QVERIFY2(opening.elapsed() < OpenBudgetMs, qPrintable(QString::number(opening.elapsed()) + QStringLiteral(" ms")));
+        QVERIFY(watcher.Boxes().isEmpty());
+        QVERIFY(memo->window()->isVisible());
+        QCOMPARE(UiTest::Lines(memo), lines);
+        VerifyTheEndIsInView(memo);
+        QCOMPARE(log_->ReadLog(), log);  // reading changes nothing
+
+        // The program goes on: a question is still saved, after the old text.
+        Ask(QStringLiteral("Still here?"));
+        QVERIFY(watcher.Boxes().isEmpty());
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+        QVERIFY(log_->ReadLog().endsWith(RecordBytes({}, QStringLiteral("Still here?"))));
+    }
+
+    void logsThatAreNoPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<QString>("askBox");  // empty: no box
+
+        const QString elsewhereLine = QStringLiteral("Eve 6/19/96 Question: Elsewhere? Answer: Yes");
+        QTest::newRow("a directory") << "directory" << QStringList() << true << "File access denied.";
+        QTest::newRow("a link to a file elsewhere") << "link" << QStringList{elsewhereLine} << true << QString();
+        QTest::newRow("a link to nothing") << "dangling link" << QStringList() << true << QString();
+        QTest::newRow("a link to itself") << "link loop" << QStringList() << true << "Invalid filename.";
+        // A named pipe is listed as empty at once; what an Ask writes into
+        // it is gone, so no Ask here.
+        QTest::newRow("a named pipe without a writer") << "pipe" << QStringList() << false << QString();
+    }
+
+    void logsThatAreNoPlainFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, ask);
+        QFETCH(QString, askBox);
+
+        const QByteArray path = QFile::encodeName(log_->LogPath());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("other.txt"));
+        const QByteArray targetLog("Eve 6/19/96 Question: Elsewhere? Answer: Yes\r\n");
+        if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(log_->LogPath()));
+        } else if (kind == QLatin1String("link")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(targetLog);
+            file.close();
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+        } else if (kind == QLatin1String("dangling link")) {
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+        } else if (kind == QLatin1String("link loop")) {
+            QCOMPARE(::symlink(path.constData(), path.constData()), 0);
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        }
+
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QVERIFY(watcher.Boxes().isEmpty());
+        QCOMPARE(UiTest::Lines(memo), lines);
+        if (!ask)
+            return;
+
+        Ask(QStringLiteral("Will it rain?"));
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+        if (askBox.isEmpty()) {
+            QVERIFY(watcher.Boxes().isEmpty());
+        } else {
+            QCOMPARE(watcher.Boxes().size(), 1);
+            QCOMPARE(watcher.Boxes().first().text, askBox);
+        }
+
+        // A link stays a link, and a record goes to the file it names.
+        const QByteArray record = RecordBytes({}, QStringLiteral("Will it rain?"));
+        if (kind == QLatin1String("directory")) {
+            QVERIFY(QFileInfo(log_->LogPath()).isDir());
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), targetLog + record);
+        } else if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), record);
+        } else if (kind == QLatin1String("link loop")) {
+            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
+        }
+    }
+
+    void aLogDeletedBeforeTheOpenGivesFileNotFound_data()
+    {
+        QTest::addColumn<bool>("byAsk");
+        QTest::newRow("View > Predictions") << false;
+        QTest::newRow("Ask") << true;
+    }
+
+    void aLogDeletedBeforeTheOpenGivesFileNotFound()
+    {
+        QFETCH(bool, byAsk);
+        log_->WriteLog(RecordBytes(QStringLiteral("Ann"), QStringLiteral("Rain?")));
+
+        DeletedBeforeOpen files;
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        QPointer<QWidget> listing;
+        if (byAsk) {
+            Ask(QStringLiteral("Sun?"));
+        } else {
+            QPlainTextEdit* memo = OpenListing();
+            QVERIFY(memo);
+            listing = memo->window();
+        }
+
+        QCOMPARE(files.deleted, 1);
+        QCOMPARE(watcher.Boxes().size(), 1);
+        const auto& box = watcher.Boxes().first();
+        QCOMPARE(box.caption, QStringLiteral("Quenwick Varolune"));
+        QCOMPARE(box.text, QStringLiteral("File not found."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(box.enabledWindows.isEmpty());
+        QCOMPARE(log_->Entries(), QStringList());  // nothing made in its place
+        if (byAsk) {
+            QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+            QCOMPARE(Edit("Edit1")->text(), QStringLiteral("Sun?"));
+        } else {
+            QVERIFY(listing && listing->isVisible() && listing->isEnabled());
+            QCOMPARE(UiTest::Lines(Memo(listing)), QStringList());
+        }
+    }
+
+    void pastedAndTypedTextIsStoredAsIs_data()
+    {
+        QTest::addColumn<QString>("pasted");    // into the question field
+        QTest::addColumn<QString>("name");      // typed
+        QTest::addColumn<QString>("question");  // what the field then holds
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("listed");
+
+        // The field holds `question`; the record and the listed line carry
+        // it with the typed name.
+        const auto row = [](const char* title, const QString& pasted, const QString& name, const QString& question,
+                            const QString& listedQuestion) {
+            QTest::newRow(title) << pasted << name << question << RecordBytes(name, question)
+                                 << name + Record.arg(listedQuestion);
+        };
+        const auto asIs = [&row](const char* title, const QString& pasted, const QString& name) {
+            row(title, pasted, name, pasted, pasted);
+        };
+
+        asIs("32,767 characters without a space", Filled(QStringLiteral("Rain"), 32'767), QStringLiteral("Ann"));
+        const QString overlong = Filled(QStringLiteral("Will it rain? "), 40'000);
+        row("more than the field takes: its first 32,767", overlong, {}, overlong.left(32'767),
+            overlong.left(32'767));
+        asIs("control characters", QStringLiteral("a\tb\u0001c\u001b[31md\u007f e\u0085f\u00a0g\u0000h"),
+             QStringLiteral("Ann"));
+        asIs("non-Latin text",
+             QStringLiteral("Будет ли дождь? 明天会下雨吗？ هل ستمطر؟ \U0001F327\uFE0F \u05D0\u05B8"),
+             QStringLiteral("Zoë Ωμέγα 李"));
+        asIs("32,767 non-Latin characters", Filled(QStringLiteral("雨が降りますか"), 32'767), QStringLiteral("李"));
+        asIs("a byte-order mark first", QStringLiteral("\uFEFFRain?"), QStringLiteral("\uFEFFAnn"));
+
+        // The log keeps one record per line: line ends and byte 26 are stored
+        // as spaces.
+        const QString spaced = QStringLiteral("one\r\ntwo\nthree\u001a four");
+        QTest::newRow("line ends and byte 26")
+            << spaced << QString() << spaced << RecordBytes({}, QStringLiteral("one  two three  four"))
+            << Record.arg(QStringLiteral("one  two three  four"));
+        // Stored as typed; the box shows a break inside the line and the
+        // replacement character, and the record stays one line.
+        const QString breaking = QStringLiteral("a\u2029b\uFDD0c\uFDD1d");
+        row("characters the text box takes as line ends", breaking, {}, breaking,
+            QStringLiteral("a\u2028b\uFFFDc\uFFFDd"));
+    }
+
+    void pastedAndTypedTextIsStoredAsIs()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, name);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, listed);
+
+        UiTest::TypeInto(window_.get(), "Edit3", name);
+        QCOMPARE(Edit("Edit3")->text(), name);
+        QLineEdit* field = Edit("Edit1");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QApplication::clipboard()->setText(pasted);
+        QCOMPARE(QApplication::clipboard()->text(), pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text().size(), question.size());
+        QCOMPARE(field->text(), question);
+
+        UiTest::ErrorBoxWatcher watcher;
+        Click(window_.get(), "BitBtn1");
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(log_->ReadLog(), record);
+
+        QElapsedTimer opening;
+        opening.start();
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QVERIFY2(opening.elapsed() < OpenBudgetMs, qPrintable(QString::number(opening.elapsed()) + QStringLiteral(" ms")));
+        QCOMPARE(UiTest::Lines(memo), QStringList{listed});
+        VerifyTheEndIsInView(memo);
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+};
+
+VAROLUNE_UI_TEST_MAIN(HostileTest)
+#include "HostileTest.moc"
