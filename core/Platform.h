@@ -64,7 +64,8 @@ class Files {
 public:
     virtual ~Files() = default;
 
-    // The directory that holds the log, read anew at every call.
+    // The directory that holds the log, read anew at every call. The one
+    // call that throws: IoError 3 when the system has no such directory.
     virtual std::string WindowsDirectory() = 0;
     // What goes between that directory and the file name.
     virtual std::string PathSeparator() const = 0;

@@ -53,6 +53,22 @@ install_missing() {
 
 runs_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 
+# The mirror that the system's apt sources use for this release's main suite.
+debian_mirrors() {
+    local suite=$1 file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk -v suite="$suite" '
+            /^[[:space:]]*$/ { if (uris != "" && found) { print uris; exit } uris = ""; found = 0; next }
+            /^URIs:/ { uris = $2 }
+            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) found = 1 }
+            END { if (uris != "" && found) print uris }' "$file"
+    done
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
+        | sed 's/\[[^]]*\]//' | awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2 }'
+}
+debian_mirror() { debian_mirrors "$1" 2>/dev/null | head -n 1; }
+
 # QEMU's i386 user-mode emulator from the backports of this Debian release,
 # fetched with apt into a private list directory and unpacked into $tools.
 fetch_qemu() {
@@ -65,7 +81,13 @@ fetch_qemu() {
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     apt_dir="$tools/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$tools/deb"
-    echo "deb http://deb.debian.org/debian $codename-backports main" >"$apt_dir/sources.list"
+    local mirror
+    mirror=$(debian_mirror "$codename")
+    if [ -z "$mirror" ]; then
+        say "no Debian mirror for $codename in the apt sources" >&2
+        return 1
+    fi
+    echo "deb $mirror $codename-backports main" >"$apt_dir/sources.list"
     local apt_opts=(-o Dir::Etc::sourcelist="$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
                     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
                     -o APT::Sandbox::User=root -q)

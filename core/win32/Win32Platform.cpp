@@ -81,14 +81,14 @@ class Win32Files final : public Files {
 public:
     std::string WindowsDirectory() override
     {
-        // Taken up to the first NUL, as the system leaves it. When the call
-        // fails (or the directory does not fit) the text is empty and the
-        // log ends up at the root of the current drive.
+        // Taken up to the first NUL, as the system leaves it. A directory
+        // that cannot be had (or does not fit) is no place for the log: the
+        // command fails rather than writing to the root of the current drive.
         char buffer[500];
         std::memset(buffer, 0, sizeof buffer);
         const UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
         if (length == 0 || length >= sizeof buffer)
-            return std::string();
+            throw IoError(IoCode::PathNotFound);
         return std::string(buffer, strnlen(buffer, sizeof buffer));
     }
 
