@@ -194,9 +194,18 @@ public:
     }
 
     // O_NONBLOCK keeps a FIFO put in the log's place from hanging the program.
+    // A device in its place (/dev/zero, say) has no end to read to: it is
+    // refused like a file that may not be read.
     Failure OpenRead(const std::string& path, FileHandle& handle) override
     {
-        return Open(path, O_RDONLY, false, handle);
+        if (auto failure = Open(path, O_RDONLY, false, handle))
+            return failure;
+        struct stat st {};
+        if (::fstat(Fd(handle), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+            ::close(Fd(handle));
+            return IoError(IoCode::AccessDenied);
+        }
+        return std::nullopt;
     }
 
     Failure OpenAppend(const std::string& path, FileHandle& handle) override

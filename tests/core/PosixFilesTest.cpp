@@ -170,6 +170,20 @@ TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
     EXPECT_EQ(AppendCode(), 101) << "the first failure left the log held";
 }
 
+TEST(Refusals, ADeviceInPlaceOfTheLogIsNotReadForever)
+{
+    TestPlatform::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    fs::create_symlink("/dev/zero", temp.LogPath());
+    try {
+        PredictionLog::ReadPredictions([](std::string_view) {});
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 5);
+        EXPECT_EQ(error.Message(), "File access denied");
+    }
+}
+
 // Runs fn in a child process as an unprivileged user (root bypasses file
 // permission bits) and returns its exit status.
 template <typename Fn>
