@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Speed of the windows on a real X server (Xvfb, no window manager), each
 # against a floor built and measured in the same run, as medians over
-# several runs after one warm-up run:
+# several runs after one warm-up run, in time and in CPU time:
 #   - start-up: process start to the first painted main window, and peak
 #     memory, against ui_floor (a plain Qt 6 main window with a menu bar and
 #     the same controls);
@@ -14,13 +14,13 @@
 #
 # Usage: bench/run-ui-bench.sh [build directory] [runs]
 #   build directory  configured with -DVAROLUNE_BENCH=ON (default: build)
-#   runs             measured runs of each program per case (default: 7)
+#   runs             measured runs of each program per case (default: 11)
 # Needs Xvfb (Debian: xvfb). The logs are made in a temporary directory.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-7}
+runs=${2:-11}
 presses=25  # presses of Ask in each run
 program=$build/quenwick-varolune
 floor=$build/bench/ui/ui_floor
@@ -129,38 +129,49 @@ spread() {
     grep -o "$2=[-0-9.]*" "$work/$1" | cut -d= -f2 | sort -g |
         awk -v scale="${3:-1}" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f-%.0f", lo / scale, hi / scale }'
 }
-ms() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e6 }'; }
-mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
-row() { awk -v what="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-44s %10s %10s %8.2f x\n", what, a, b, a / b }'; }
-
-start_p=$(median startup.program startup_ms)   start_f=$(median startup.floor startup_ms)
-rss_sp=$(median startup.program maxrss_kb)     rss_sf=$(median startup.floor maxrss_kb)
-small_p=$(ms "$(median small.program listing_ns)") small_f=$(ms "$(median small.floor listing_ns)")
-large_p=$(ms "$(median large.program listing_ns)") large_f=$(ms "$(median large.floor listing_ns)")
-fill_small=$(ms "$(median small.program fill_ns)") fill_large=$(ms "$(median large.program fill_ns)")
-rss_smp=$(median small.program maxrss_kb)      rss_smf=$(median small.floor maxrss_kb)
-rss_lgp=$(median large.program maxrss_kb)      rss_lgf=$(median large.floor maxrss_kb)
-ask_e=$(ms "$(median ask.empty ask_ns)")       ask_b=$(ms "$(median ask.big ask_ns)")
-cpu_e=$(ms "$(median ask.empty ask_cpu_ns)")   cpu_b=$(ms "$(median ask.big ask_cpu_ns)")
+# The median of the ratios of runs made one after the other, which saw the
+# same load on the machine.
+paired() {
+    paste <(grep -o "$3=[-0-9.]*" "$work/$1" | cut -d= -f2) <(grep -o "$3=[-0-9.]*" "$work/$2" | cut -d= -f2) |
+        awk '{ print $1 / $2 }' | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# One line of the table: what, the two cases, the word, the unit (ms of ns or
+# of ms, MB of kB), and the decimals to show (default 1).
+row() {
+    local what=$1 a=$2 b=$3 word=$4 unit=$5 decimals=${6:-1}
+    awk -v what="$what" -v a="$(median "$a" "$word")" -v b="$(median "$b" "$word")" -v r="$(paired "$a" "$b" "$word")" \
+        -v unit="$unit" -v n="$decimals" 'BEGIN {
+            d = unit == "ns" ? 1e6 : unit == "kB" ? 1024 : 1
+            printf "%-46s %10.*f %10.*f %7.2f x\n", what, n, a / d, n, b / d, r }'
+}
 
 echo
-echo "Medians of $runs runs                         program      floor    ratio"
-row "Start-up to first paint (ms)" "$start_p" "$start_f"
-row "Start-up peak memory (MB)" "$(mb "$rss_sp")" "$(mb "$rss_sf")"
-row "View > Predictions, 100,000 records (ms)" "$small_p" "$small_f"
-printf "%-44s %10s\n" "  of it, the command until it returned (ms)" "$fill_small"
-row "  peak memory (MB)" "$(mb "$rss_smp")" "$(mb "$rss_smf")"
-row "View > Predictions, 1,000,000 records (ms)" "$large_p" "$large_f"
-printf "%-44s %10s\n" "  of it, the command until it returned (ms)" "$fill_large"
-row "  peak memory (MB)" "$(mb "$rss_lgp")" "$(mb "$rss_lgf")"
-printf "%-44s %10s %10s\n" "  lines in the box" "$(median large.program lines)" "$(median large.floor lines)"
-awk -v p="$small_p" -v q="$large_p" -v f="$small_f" -v g="$large_f" 'BEGIN {
-    printf "%-44s %10.2f %10.2f   (10 is linear)\n", "Growth, 1,000,000 / 100,000 records", q / p, g / f }'
+echo "Medians of $runs runs; the ratio is the median of the ratios of"
+echo "runs made one after the other                  program      floor   ratio"
+row "Start-up to first paint (ms)" startup.program startup.floor startup_ms ms
+row "  CPU time (ms)" startup.program startup.floor painted_cpu_ns ns
+row "  peak memory (MB)" startup.program startup.floor maxrss_kb kB
+for size in small:100,000 large:1,000,000; do
+    name=${size%:*}
+    row "View > Predictions, ${size#*:} records (ms)" "$name.program" "$name.floor" listing_ns ns
+    row "  CPU time (ms)" "$name.program" "$name.floor" listing_cpu_ns ns
+    row "  peak memory (MB)" "$name.program" "$name.floor" maxrss_kb kB
+    printf "%-46s %10.1f\n" "  of it, the command until it returned (ms)" \
+        "$(awk -v ns="$(median "$name.program" fill_ns)" 'BEGIN { print ns / 1e6 }')"
+    printf "%-46s %10s %10s\n" "  lines in the box" "$(median "$name.program" lines)" "$(median "$name.floor" lines)"
+done
+growth() {
+    awk -v p="$(median "small.$1" "$2")" -v q="$(median "large.$1" "$2")" 'BEGIN { printf "%.2f", q / p }'
+}
+printf "%-46s %10s %10s   (10 is linear)\n" "Growth, 1,000,000 / 100,000 records, time" \
+    "$(growth program listing_ns)" "$(growth floor listing_ns)"
+printf "%-46s %10s %10s\n" "  CPU time" "$(growth program listing_cpu_ns)" "$(growth floor listing_cpu_ns)"
 echo
 echo "Fastest-slowest run (ms): start-up $(spread startup.program startup_ms) against $(spread startup.floor startup_ms);" \
     "100,000 records $(spread small.program listing_ns 1e6) against $(spread small.floor listing_ns 1e6);" \
     "1,000,000 records $(spread large.program listing_ns 1e6) against $(spread large.floor listing_ns 1e6)"
 echo
-echo "                                              100 MB log  empty log    ratio"
-row "Ask with saving, median press (ms)" "$ask_b" "$ask_e"
-row "  its CPU time, without the disk's (ms)" "$cpu_b" "$cpu_e"
+echo "Ask with saving, median of $presses presses        100 MB log  empty log   ratio"
+row "  time (ms)" ask.big ask.empty ask_ns ns 3
+row "  CPU time, without the wait for the disk (ms)" ask.big ask.empty ask_cpu_ns ns 3

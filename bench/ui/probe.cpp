@@ -5,9 +5,12 @@
 // key=value words, and ends the process at once:
 //
 //   VAROLUNE_BENCH_SCENARIO=startup      painted=<CLOCK_MONOTONIC ns>
-//   VAROLUNE_BENCH_SCENARIO=predictions  ... listing_ns fill_ns lines: View >
-//       Predictions (the action named Scores1) triggered, until its window
-//       has been painted filled; fill_ns is the part until the command returned
+//       painted_cpu_ns=<CPU time of the process by then>
+//   VAROLUNE_BENCH_SCENARIO=predictions  ... listing_ns listing_cpu_ns fill_ns
+//       lines: View > Predictions (the action named Scores1) triggered, until
+//       its window has been painted filled, in time and the process's CPU
+//       time; fill_ns is the part until the command returned; the lines in
+//       the box
 //   VAROLUNE_BENCH_SCENARIO=ask          ... ask_ns ask_cpu_ns grown asked:
 //       the median time of a press of Ask (BitBtn1) with saving, and its CPU
 //       time (without the wait for the disk), over VAROLUNE_BENCH_ASKS
@@ -99,7 +102,8 @@ public:
 private:
     void MainPainted()
     {
-        words_ = "painted=" + std::to_string(Now());
+        words_ = "painted=" + std::to_string(Now())
+            + " painted_cpu_ns=" + std::to_string(Now(CLOCK_PROCESS_CPUTIME_ID));
         if (scenario_ == QLatin1String("predictions"))
             OpenListing();
         else if (scenario_ == QLatin1String("ask"))
@@ -114,6 +118,7 @@ private:
         if (!scores)
             Finish(words_ + " error=no-Scores1");
         listingStart_ = Now();
+        listingCpuStart_ = Now(CLOCK_PROCESS_CPUTIME_ID);
         scores->trigger();
         fillEnd_ = Now();
     }
@@ -121,9 +126,11 @@ private:
     void ListingPainted()
     {
         const long long end = Now();
+        const long long cpuEnd = Now(CLOCK_PROCESS_CPUTIME_ID);
         auto* box = listing_->findChild<QPlainTextEdit*>();
         const int lines = box ? box->document()->blockCount() - 1 : -1;
         Finish(words_ + " listing_ns=" + std::to_string(end - listingStart_)
+               + " listing_cpu_ns=" + std::to_string(cpuEnd - listingCpuStart_)
                + " fill_ns=" + std::to_string(fillEnd_ - listingStart_) + " lines=" + std::to_string(lines));
     }
 
@@ -157,6 +164,7 @@ private:
     QPointer<QWidget> main_;
     QPointer<QWidget> listing_;
     long long listingStart_ = 0;
+    long long listingCpuStart_ = 0;
     long long fillEnd_ = 0;
     std::string words_;
 };
