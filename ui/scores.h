@@ -27,7 +27,7 @@ namespace scores {
 // The whole log is read all the same, so that a read error anywhere in it is
 // reported.
 inline constexpr qsizetype MemoMaxLines = 1'000'000;
-inline constexpr qsizetype MemoMaxBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype MemoMaxBytes = 64 * 1024 * 1024;
 inline constexpr qsizetype MemoMaxLineLength = 80'000;
 
 class Tpredictions final : public QWidget {
