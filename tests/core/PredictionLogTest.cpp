@@ -22,6 +22,18 @@ void AppendAnn() { PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it ra
 
 const std::string AnnRecord = "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n";
 
+// Names a table's case after its description.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    }
+};
+
 // --- the record ---------------------------------------------------------
 
 struct RecordCase {
@@ -50,12 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "J\xc3\xb6rg\t\x01 6/19/96 Question: \xe2\x98\x82?\xff Answer: Maybe\r\n"},
         RecordCase{"line ends and end-of-text become spaces", "A\r\nn", "rain\x1a?\r",
                    "A  n 6/19/96 Question: rain ?  Answer: Maybe\r\n"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName{});
 
 TEST(AppendPrediction, CreatesTheLogThenAppendsInOrder)
 {
@@ -114,12 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"bare lf is no line end", "old\n", "old\n\r\n" + AnnRecord},
         TailCase{"long text before a cut at the window start", y200 + "\x1a" + x127,
                  y200 + "\r\n" + AnnRecord}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName{});
 
 TEST(AppendPrediction, RecordsAfterAStrandedCtrlZAreSavedButNeverRead)
 {
@@ -165,12 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lf across a piece boundary", x127 + "\r\nb", {x127, "b"}},
         ReadCase{"line longer than 255 bytes", std::string(1000, 'z') + "\r\n", {std::string(1000, 'z')}},
         ReadCase{"nul bytes are text", "a\0b\r\n"s, {"a\0b"s}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName{});
 
 TEST(ReadPredictions, NoLogGivesNoLinesAndCreatesNothing)
 {

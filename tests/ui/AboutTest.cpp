@@ -12,13 +12,10 @@
 
 using UiTest::Control;
 
-class AboutTest : public QObject {
+class AboutTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
     QWidget* OpenAbout()
     {
         const QPointer<about::Taboutform1> before = about::aboutform1;
@@ -31,18 +28,6 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        window_ = UiTest::ShowMainWindow();
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void showsTheProductAndItsMaker()
     {
         QWidget* aboutWindow = OpenAbout();

@@ -58,13 +58,10 @@ QString LineAt(QAccessibleInterface* iface, int offset)
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
     QAccessibleInterface* Interface(const char* name)
     {
         auto* widget = Control<QWidget>(window_.get(), name);
@@ -72,19 +69,6 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        UiTest::Clock().millisecondOfDay = 8;
-        window_ = UiTest::ShowMainWindow();
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void mainWindowControls_data()
     {
         QTest::addColumn<QString>("control");

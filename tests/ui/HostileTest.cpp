@@ -121,13 +121,10 @@ QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "
 
 }  // namespace
 
-class HostileTest : public QObject {
+class HostileTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
     QLineEdit* Edit(const char* name) { return Control<QLineEdit>(window_.get(), name); }
 
     QPlainTextEdit* OpenListing()
@@ -155,19 +152,6 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        UiTest::Clock().millisecondOfDay = 8;
-        window_ = UiTest::ShowMainWindow();
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void hostileLogsAreListedByTheRules_data()
     {
         QTest::addColumn<QByteArray>("log");

@@ -21,26 +21,10 @@
 
 using UiTest::Control;
 
-class LayoutTest : public QObject {
+class LayoutTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
-private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        window_ = UiTest::ShowMainWindow();
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void centredPlacement_data()
     {
         QTest::addColumn<QSize>("screen");

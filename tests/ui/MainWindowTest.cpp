@@ -18,31 +18,14 @@ using UiTest::Click;
 using UiTest::Control;
 using UiTest::TypeInto;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
     QLineEdit* Edit(const char* name) { return Control<QLineEdit>(window_.get(), name); }
     QCheckBox* SaveBox() { return Control<QCheckBox>(window_.get(), "savebox"); }
 
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        UiTest::Clock().millisecondOfDay = 8;
-        window_ = UiTest::ShowMainWindow();
-        QVERIFY(QApplication::activeWindow() == window_.get());
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void askShowsSavesAndClears_data()
     {
         QTest::addColumn<uint>("millisecond");

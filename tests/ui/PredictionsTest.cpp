@@ -68,13 +68,10 @@ QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "
 
 }  // namespace
 
-class PredictionsTest : public QObject {
+class PredictionsTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<UiTest::LogDirectory> log_;
-    std::unique_ptr<Unit1::Tmain> window_;
-
     QPlainTextEdit* OpenListing()
     {
         const QPointer<scores::Tpredictions> before = scores::predictions;
@@ -91,19 +88,6 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        log_ = std::make_unique<UiTest::LogDirectory>();
-        UiTest::Clock().millisecondOfDay = 8;
-        window_ = UiTest::ShowMainWindow();
-    }
-
-    void cleanup()
-    {
-        window_.reset();
-        log_.reset();
-    }
-
     void listsTheLogLineByLine_data()
     {
         QTest::addColumn<bool>("exists");

@@ -74,6 +74,20 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
     return window;
 }
 
+void MainWindowCase::init()
+{
+    log_ = std::make_unique<LogDirectory>();
+    Clock().millisecondOfDay = 8;
+    window_ = ShowMainWindow();
+    QVERIFY(QApplication::activeWindow() == window_.get());
+}
+
+void MainWindowCase::cleanup()
+{
+    window_.reset();
+    log_.reset();
+}
+
 void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* itemName)
 {
     QMenuBar* bar = window->menuBar();

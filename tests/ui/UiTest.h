@@ -61,6 +61,21 @@ private:
 // The main window, shown and active, as Unit1::main.
 std::unique_ptr<Unit1::Tmain> ShowMainWindow();
 
+// A test object whose every test starts on a fresh log directory, with the
+// clock at a millisecond that answers "Maybe" and the main window shown and
+// active; both go when the test ends.
+class MainWindowCase : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<LogDirectory> log_;
+    std::unique_ptr<Unit1::Tmain> window_;
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+};
+
 // Chooses a menu item of the main window with the mouse: the menu by the
 // name of its menu-bar entry, the item by its action's name.
 void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* itemName);
