@@ -152,13 +152,8 @@ TEST(AskQuestion, AFailedSaveKeepsTheAnswerShownAndTheQuestion)
     state.question = "Will it rain?";
     state.name = "Ann";
 
-    try {
-        Fortune::AskQuestion(state);
-        FAIL() << "the failure did not leave AskQuestion";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 5);
-        EXPECT_EQ(error.Message(), "File access denied");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { Fortune::AskQuestion(state); }),
+              (TestPlatform::Raised{5, "File access denied"}));
     EXPECT_EQ(state.answer, "No");
     EXPECT_EQ(state.question, "Will it rain?");
     EXPECT_EQ(state.name, "Ann");

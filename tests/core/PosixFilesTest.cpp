@@ -175,13 +175,8 @@ TEST(Refusals, ADeviceInPlaceOfTheLogIsNotReadForever)
     TestPlatform::TempLogFiles temp;
     NativeLog log(temp.Directory());
     fs::create_symlink("/dev/zero", temp.LogPath());
-    try {
-        PredictionLog::ReadPredictions([](std::string_view) {});
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 5);
-        EXPECT_EQ(error.Message(), "File access denied");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::ReadPredictions([](std::string_view) {}); }),
+              (TestPlatform::Raised{5, "File access denied"}));
 }
 
 // Runs fn in a child process as an unprivileged user (root bypasses file
@@ -225,13 +220,8 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
 
     const auto start = std::chrono::steady_clock::now();
-    try {
-        PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes");
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 32);
-        EXPECT_EQ(error.Message(), "I/O error 32");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
+              (TestPlatform::Raised{32, "I/O error 32"}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 
     // Readers are not kept out by a writer.

@@ -181,13 +181,8 @@ TEST(ReadPredictions, ALogThatVanishesAfterTheExistenceTestIsFileNotFound)
     TestPlatform::Fixture fixture;
     fixture.files.WriteLog(AnnRecord);
     fixture.files.deleteAfterExistenceTest = true;
-    try {
-        ReadAll();
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 2);
-        EXPECT_EQ(error.Message(), "File not found");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { ReadAll(); }),
+              (TestPlatform::Raised{2, "File not found"}));
 }
 
 TEST(LogDirectory, ADirectoryNamedLikeTheLogIsNoLogToReadAndRefusesAppends)
@@ -195,13 +190,8 @@ TEST(LogDirectory, ADirectoryNamedLikeTheLogIsNoLogToReadAndRefusesAppends)
     TestPlatform::Fixture fixture;
     std::filesystem::create_directory(fixture.files.LogPath());
     EXPECT_TRUE(ReadAll().empty());
-    try {
-        AppendAnn();
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 5);
-        EXPECT_EQ(error.Message(), "File access denied");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { AppendAnn(); }),
+              (TestPlatform::Raised{5, "File access denied"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
 }
 
@@ -241,13 +231,8 @@ TEST_P(AppendFault, RaisesThatErrorReleasesTheFileAndLosesNothing)
     fixture.files.FailOn(GetParam().call, GetParam().nth, IoError::Unlisted(1234));
     const std::string longName(300, 'n');
 
-    try {
-        PredictionLog::AppendPrediction(longName, "6/19/96", "q", "Yes");
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 1234);
-        EXPECT_EQ(error.Message(), "I/O error 1234");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::AppendPrediction(longName, "6/19/96", "q", "Yes"); }),
+              (TestPlatform::Raised{1234, "I/O error 1234"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
 
     const std::string log = fixture.files.ReadLog();
@@ -279,13 +264,8 @@ TEST(AppendFault, CreatingTheLogFails)
 {
     TestPlatform::Fixture fixture;
     fixture.files.FailOn(Call::Create, 1, IoError(IoCode::TooManyOpenFiles));
-    try {
-        AppendAnn();
-        FAIL() << "no error";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Code(), 4);
-        EXPECT_EQ(error.Message(), "Too many open files");
-    }
+    EXPECT_EQ(TestPlatform::RaisedBy([&] { AppendAnn(); }),
+              (TestPlatform::Raised{4, "Too many open files"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
 }
 

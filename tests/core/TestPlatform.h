@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace TestPlatform {
@@ -82,6 +83,25 @@ private:
     std::map<Call, Fault> faults_;
     int openHandles_ = 0;
 };
+
+// The code and message of the IoError that a call raises.
+struct Raised {
+    int code = 0;
+    std::string message = "no error";
+    bool operator==(const Raised&) const = default;
+};
+inline void PrintTo(const Raised& raised, std::ostream* os) { *os << raised.code << " \"" << raised.message << '"'; }
+
+template <typename Fn>
+Raised RaisedBy(Fn&& call)
+{
+    try {
+        call();
+    } catch (const IoError& error) {
+        return {error.Code(), error.Message()};
+    }
+    return {};
+}
 
 // Everything a core test needs in place, restored when it goes; the date
 // settings start from a locale that supplies nothing.

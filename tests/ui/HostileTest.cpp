@@ -40,72 +40,28 @@ QByteArray RecordBytes(const QString& name, const QString& question)
     return name.toUtf8() + Record.arg(question).toUtf8() + "\r\n";
 }
 
-QByteArray RepeatedBytes(const QByteArray& piece, qsizetype times)
-{
-    QByteArray bytes;
-    bytes.reserve(piece.size() * times);
-    for (qsizetype i = 0; i < times; ++i)
-        bytes += piece;
-    return bytes;
-}
-
-QString RepeatedText(const QString& piece, qsizetype times)
-{
-    QString text;
-    text.reserve(piece.size() * times);
-    for (qsizetype i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 // A text of exactly `length` characters, made of `piece` over and over.
 QString Filled(const QString& piece, qsizetype length)
 {
-    return RepeatedText(piece, length / piece.size() + 1).left(length);
+    return piece.repeated(length / piece.size() + 1).left(length);
 }
 
 // The native file layer, except that the log is deleted right before it is
 // opened, as another program might after the existence test.
-class DeletedBeforeOpen final : public Platform::Files {
+class DeletedBeforeOpen final : public UiTest::NativeFilesForwarder {
 public:
     int deleted = 0;
 
-    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
-    std::string PathSeparator() const override { return real_.PathSeparator(); }
-    bool Exists(const std::string& path) override { return real_.Exists(path); }
     Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
     {
         Delete(path);
-        return real_.OpenRead(path, handle);
+        return NativeFilesForwarder::OpenRead(path, handle);
     }
     Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
     {
         Delete(path);
-        return real_.OpenAppend(path, handle);
+        return NativeFilesForwarder::OpenAppend(path, handle);
     }
-    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.Create(path, handle);
-    }
-    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
-    {
-        return real_.Size(handle, size);
-    }
-    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
-    {
-        return real_.Seek(handle, offset, origin);
-    }
-    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
-    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
-    {
-        return real_.Read(handle, buffer, count, got);
-    }
-    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
-    {
-        return real_.Write(handle, data, count);
-    }
-    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
-    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
 
 private:
     void Delete(const std::string& path)
@@ -113,8 +69,6 @@ private:
         if (std::remove(path.c_str()) == 0)
             ++deleted;
     }
-
-    Platform::Files& real_ = Platform::NativeFiles();
 };
 
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
@@ -195,27 +149,27 @@ private Q_SLOTS:
             << QByteArray("\xef\xbb\xbf" "Ann\r\n\xef\xbb\xbf" "Bo\r\n")
             << QStringList{QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFFBo")};
 
-        QTest::newRow("a million empty lines") << RepeatedBytes("\r\n", 1'000'000) << QStringList(1'000'000);
+        QTest::newRow("a million empty lines") << QByteArray("\r\n").repeated(1'000'000) << QStringList(1'000'000);
 
         // Of a line longer than the box takes, its end.
-        const QByteArray words = RepeatedBytes("many words ", 400'000) + "the end";
+        const QByteArray words = QByteArray("many words ").repeated(400'000) + "the end";
         QTest::newRow("a line of several megabytes")
             << "before\r\n" + words + "\r\nafter\r\n"
             << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(scores::MemoMaxLineLength)),
                            QStringLiteral("after")};
-        const QByteArray digits = RepeatedBytes("0123456789", 400'000) + "!";
+        const QByteArray digits = QByteArray("0123456789").repeated(400'000) + "!";
         QTest::newRow("several megabytes without a space")
             << digits << QStringList{QString::fromLatin1(digits.right(scores::MemoMaxLineLength))};
         // Cut inside a character of four bytes, and between the two halves
         // of one: neither half-character is shown.
         const QString smile = QStringLiteral("\U0001F600");
         QTest::newRow("a long line of characters beyond 16 bits")
-            << RepeatedText(smile, 70'000).toUtf8() + "!\r\n"
-            << QStringList{RepeatedText(smile, scores::MemoMaxLineLength / 2 - 1) + u'!'};
+            << smile.repeated(70'000).toUtf8() + "!\r\n"
+            << QStringList{smile.repeated(scores::MemoMaxLineLength / 2 - 1) + u'!'};
 
         // Of more lines than the box takes, the last ones.
         QTest::newRow("more lines than the box takes")
-            << "dropped\r\n" + RepeatedBytes("\r\n", scores::MemoMaxLines - 1) + "last\r\n"
+            << "dropped\r\n" + QByteArray("\r\n").repeated(scores::MemoMaxLines - 1) + "last\r\n"
             << QStringList(scores::MemoMaxLines - 1) + QStringList{QStringLiteral("last")};
         // Lines of 1,000 bytes (1,001 with their line end in the box).
         QByteArray longLog;

@@ -17,49 +17,18 @@ using UiTest::Control;
 namespace {
 
 // The real file layer, except that one read call fails.
-class FailingRead final : public Platform::Files {
+class FailingRead final : public UiTest::NativeFilesForwarder {
 public:
     explicit FailingRead(int failingCall) : failingCall_(failingCall) {}
 
-    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
-    std::string PathSeparator() const override { return real_.PathSeparator(); }
-    bool Exists(const std::string& path) override { return real_.Exists(path); }
-    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.OpenRead(path, handle);
-    }
-    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.OpenAppend(path, handle);
-    }
-    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.Create(path, handle);
-    }
-    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
-    {
-        return real_.Size(handle, size);
-    }
-    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
-    {
-        return real_.Seek(handle, offset, origin);
-    }
-    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
     Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
     {
         if (++calls_ == failingCall_)
             return IoError::Unlisted(IoCode::SharingViolation);
-        return real_.Read(handle, buffer, count, got);
+        return NativeFilesForwarder::Read(handle, buffer, count, got);
     }
-    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
-    {
-        return real_.Write(handle, data, count);
-    }
-    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
-    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
 
 private:
-    Platform::Files& real_ = Platform::NativeFiles();
     int failingCall_;
     int calls_ = 0;
 };

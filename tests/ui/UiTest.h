@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QPlainTextEdit;
 class QWidget;
@@ -44,6 +45,49 @@ FixedClock& Clock();
 // Starts the program's application object the way the program does, on the
 // fixed clock, and runs the test object.
 int Main(QObject* test, int argc, char** argv);
+
+// The native file layer, call for call; a test overrides the calls it
+// wants to disturb.
+class NativeFilesForwarder : public Platform::Files {
+public:
+    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
+    std::string PathSeparator() const override { return real_.PathSeparator(); }
+    bool Exists(const std::string& path) override { return real_.Exists(path); }
+    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.OpenRead(path, handle);
+    }
+    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.OpenAppend(path, handle);
+    }
+    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
+    {
+        return real_.Create(path, handle);
+    }
+    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
+    {
+        return real_.Size(handle, size);
+    }
+    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
+    {
+        return real_.Seek(handle, offset, origin);
+    }
+    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        return real_.Read(handle, buffer, count, got);
+    }
+    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
+    {
+        return real_.Write(handle, data, count);
+    }
+    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
+    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
+
+private:
+    Platform::Files& real_ = Platform::NativeFiles();
+};
 
 // The log directory of one test.
 class LogDirectory {
