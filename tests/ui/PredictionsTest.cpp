@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -109,6 +110,25 @@ public:
         auto* listing = qobject_cast<scores::Tpredictions*>(static_cast<QWidget*>(watched)->window());
         auto* memo = listing ? listing->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")) : nullptr;
         count += memo && memo->document()->isEmpty();
+        return false;
+    }
+};
+
+// Notes whether the busy cursor was on when an error box was shown.
+class CursorAtErrorBox final : public QObject {
+public:
+    CursorAtErrorBox() { qApp->installEventFilter(this); }
+    ~CursorAtErrorBox() override { qApp->removeEventFilter(this); }
+
+    int boxes = 0;
+    bool busy = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+            ++boxes;
+            busy = busy || QGuiApplication::overrideCursor();
+        }
         return false;
     }
 };
@@ -341,17 +361,7 @@ private Q_SLOTS:
             busyReads += cursor && cursor->shape() == Qt::WaitCursor;
         };
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
-        // What cursor the error box is shown with.
-        bool boxSeen = false;
-        bool busyOverBox = false;
-        QTimer boxPoll;
-        connect(&boxPoll, &QTimer::timeout, this, [&] {
-            if (!boxSeen && QApplication::activeModalWidget()) {
-                boxSeen = true;
-                busyOverBox = QGuiApplication::overrideCursor() != nullptr;
-            }
-        });
-        boxPoll.start(1);
+        CursorAtErrorBox atBox;
         UiTest::ErrorBoxWatcher watcher;
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
@@ -360,8 +370,8 @@ private Q_SLOTS:
         QVERIFY(files.reads > 0);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(watcher.Boxes().size(), failingRead ? 1 : 0);
-        QCOMPARE(boxSeen, failingRead != 0);
-        QVERIFY(!busyOverBox);
+        QCOMPARE(atBox.boxes, failingRead ? 1 : 0);
+        QVERIFY(!atBox.busy);  // the box comes after the listing
         QCOMPARE(UiTest::Lines(memo).isEmpty(), false);
     }
 
