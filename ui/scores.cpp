@@ -161,8 +161,10 @@ QString ListingTail::TakeText()
 // PaintInterval it handles what the window system has sent, expose and paint
 // events (a window moved, uncovered or shown meanwhile is drawn), and what
 // the program has posted, but holds back the user's input (mouse, keys,
-// closing a window) and the sockets the program watches (a signal to quit)
-// until the command has ended. Timers still run.
+// closing a window from its frame) until the command has ended. Timers and
+// the signals to quit still come through: a signal closes the main window,
+// which ends the program and closes the listing, so the read stops there
+// rather than hold up the end of a session.
 class WhileReading {
 public:
     // The first round comes at once, so that the new window is drawn as
@@ -192,7 +194,7 @@ private:
 
     void Round()
     {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         clock_.start();
     }
 

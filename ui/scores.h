@@ -52,8 +52,8 @@ public:
     // While it reads, the program shows the busy cursor and goes on painting
     // its windows, but lets no input of the user through until the listing
     // is filled, so that no other command runs in the middle of it. A window
-    // closed or destroyed meanwhile (by a timer: the user cannot) ends the
-    // read there, without a message.
+    // closed or destroyed meanwhile (not by the user: by a timer, or by the
+    // program ending on a signal) ends the read there, without a message.
     // Not done here: the box is filled once, at the end; it stays empty
     // while the log is read.
     void ReadPredictions();
