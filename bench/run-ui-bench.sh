@@ -5,28 +5,36 @@
 #   - start-up: process start to the first painted main window, and peak
 #     memory, against ui_floor (a plain Qt 6 main window with a menu bar and
 #     the same controls);
-#   - View > Predictions on logs of 100,000 and 1,000,000 records: until the
-#     filled window is painted, and peak memory, against ui_floor reading the
-#     same file whole into the same kind of box with one setPlainText;
+#   - View > Predictions on logs of 100,000, 1,000,000 and 10,000,000
+#     records: until the filled window is painted, and peak memory, against
+#     two floors: ui_read_floor reading the same file through ReadPredictions
+#     alone, and (up to 1,000,000 records) ui_floor reading it whole into the
+#     same kind of box with one setPlainText;
 #   - Ask with saving on an empty log against a 100 MB log.
 # The program and the floor run alternately; neither carries code for the
 # benchmark: bench/ui/probe.cpp is preloaded into both.
 #
-# Usage: bench/run-ui-bench.sh [build directory] [runs]
+# Usage: bench/run-ui-bench.sh [build directory] [runs] [sizes]
 #   build directory  configured with -DVAROLUNE_BENCH=ON (default: build)
 #   runs             measured runs of each program per case (default: 11)
-# Needs Xvfb (Debian: xvfb). The logs are made in a temporary directory.
+#   sizes            which listings, of small (100,000 records), large
+#                    (1,000,000) and huge (10,000,000, a log of 650 MB):
+#                    default "small large huge"
+# Needs Xvfb (Debian: xvfb) and about 1 GB in the temporary directory, where
+# the logs are made.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-11}
+sizes=${3:-small large huge}
 presses=25  # presses of Ask in each run
 program=$build/quenwick-varolune
 floor=$build/bench/ui/ui_floor
+readfloor=$build/bench/ui/ui_read_floor
 probe=$(readlink -f "$build/bench/ui/libui_bench_probe.so" 2>/dev/null || true)
 launch=$build/bench/ui/ui_bench_launch
-for file in "$program" "$floor" "$launch"; do
+for file in "$program" "$floor" "$readfloor" "$launch"; do
     if [[ ! -x $file ]]; then
         echo "run-ui-bench: $file is missing; build with -DVAROLUNE_BENCH=ON first" >&2
         exit 1
@@ -66,18 +74,27 @@ records() {
         }
     }'
 }
-mkdir -p "$work"/{empty,small,large,big}
+# The records of each size, and its name in the table.
+declare -A count=([small]=100000 [large]=1000000 [huge]=10000000)
+declare -A label=([small]=100,000 [large]=1,000,000 [huge]=10,000,000)
+for size in $sizes; do
+    [[ -n ${count[$size]:-} ]] || { echo "run-ui-bench: no size \"$size\" (small, large, huge)" >&2; exit 1; }
+done
+mkdir -p "$work"/{empty,big}
 echo "run-ui-bench: making the logs in $work"
-records 100000 >"$work/small/varlun.txt"
-records 1000000 >"$work/large/varlun.txt"
+for size in $sizes; do
+    mkdir -p "$work/$size"
+    records "${count[$size]}" >"$work/$size/varlun.txt"
+done
 records 0 $((100 << 20)) >"$work/big/varlun.txt"
 sync  # no write-back of the new logs during the runs
 
-# One run: the case's name, the scenario, the log directory, the program.
+# One run: the case's name, the scenario, the log directory, the program,
+# and the probe to preload (default: the probe; "-": none).
 run() {
     local name=$1 scenario=$2 data=$3 binary=$4 line
     line=$(XDG_DATA_HOME=$data VAROLUNE_BENCH_SCENARIO=$scenario VAROLUNE_BENCH_ASKS=$presses \
-        "$launch" "$probe" "$work/report" -- "$binary")
+        "$launch" "${5:-$probe}" "$work/report" -- "$binary")
     [[ $warm ]] || echo "$line" >>"$work/$name"
 }
 
@@ -86,10 +103,12 @@ for ((i = 0; i <= runs; i++)); do
     warm=$([[ $i -eq 0 ]] && echo 1 || true)
     run startup.program startup "$work/empty" "$program"
     run startup.floor startup "$work/empty" "$floor"
-    run small.program predictions "$work/small" "$program"
-    run small.floor predictions "$work/small" "$floor"
-    run large.program predictions "$work/large" "$program"
-    run large.floor predictions "$work/large" "$floor"
+    for size in $sizes; do
+        run "$size.program" predictions "$work/$size" "$program"
+        run "$size.read" read "$work/$size" "$readfloor" -
+        # A QPlainTextEdit holding 10,000,000 lines would take gigabytes.
+        [[ $size == huge ]] || run "$size.floor" predictions "$work/$size" "$floor"
+    done
     rm -f "$work/empty/varlun.txt"
     run ask.empty ask "$work/empty" "$program"
     rm -f "$work/empty/varlun.txt"
@@ -107,15 +126,17 @@ fails() {
     cat "$work/$2" >&2
     exit 1
 }
-# The floor lists every line; the program may keep only the end of a log
-# that is more than its box takes, but lists something.
-for size in small:100000 large:1000000; do
-    name=${size%:*} count=${size#*:}
-    if [[ ! -s $work/$name.floor ]] || grep -vq "lines=$count\b" "$work/$name.floor"; then
-        fails "the floor did not list $count lines" "$name.floor"
-    fi
+# The floors list or read every line; the program may keep only the end of
+# a log that is more than its box takes, but lists something.
+for name in $sizes; do
+    for floorcase in read floor; do
+        [[ $name.$floorcase != huge.floor ]] || continue
+        if [[ ! -s $work/$name.$floorcase ]] || grep -vq "lines=${count[$name]}\b" "$work/$name.$floorcase"; then
+            fails "the $floorcase floor did not get ${count[$name]} lines" "$name.$floorcase"
+        fi
+    done
     if [[ ! -s $work/$name.program ]] || grep -q "lines=-\?0\b" "$work/$name.program"; then
-        fails "the program listed nothing of $count lines" "$name.program"
+        fails "the program listed nothing of ${count[$name]} lines" "$name.program"
     fi
 done
 for name in ask.empty ask.big; do
@@ -152,25 +173,42 @@ echo "runs made one after the other                  program      floor   ratio"
 row "Start-up to first paint (ms)" startup.program startup.floor startup_ms ms
 row "  CPU time (ms)" startup.program startup.floor painted_cpu_ns ns
 row "  peak memory (MB)" startup.program startup.floor maxrss_kb kB
-for size in small:100,000 large:1,000,000; do
-    name=${size%:*}
-    row "View > Predictions, ${size#*:} records (ms)" "$name.program" "$name.floor" listing_ns ns
-    row "  CPU time (ms)" "$name.program" "$name.floor" listing_cpu_ns ns
-    row "  peak memory (MB)" "$name.program" "$name.floor" maxrss_kb kB
-    printf "%-46s %10.1f\n" "  of it, the command until it returned (ms)" \
-        "$(awk -v ns="$(median "$name.program" fill_ns)" 'BEGIN { print ns / 1e6 }')"
-    printf "%-46s %10s %10s\n" "  lines in the box" "$(median "$name.program" lines)" "$(median "$name.floor" lines)"
+# One row of the program alone: what, the case, the word, the divisor.
+alone() {
+    printf "%-46s %10.1f\n" "$1" "$(awk -v v="$(median "$2" "$3")" -v d="$4" 'BEGIN { print v / d }')"
+}
+startup_mb=$(median startup.program maxrss_kb)
+for name in $sizes; do
+    echo "View > Predictions, ${label[$name]} records"
+    row "  against ReadPredictions alone: time (ms)" "$name.program" "$name.read" listing_ns ns
+    row "    CPU time (ms)" "$name.program" "$name.read" listing_cpu_ns ns
+    row "    peak memory (MB)" "$name.program" "$name.read" maxrss_kb kB
+    if [[ $name != huge ]]; then
+        row "  against one setPlainText: time (ms)" "$name.program" "$name.floor" listing_ns ns
+        row "    CPU time (ms)" "$name.program" "$name.floor" listing_cpu_ns ns
+        row "    peak memory (MB)" "$name.program" "$name.floor" maxrss_kb kB
+    fi
+    printf "%-46s %10.1f\n" "  peak memory over the program's start-up (MB)" \
+        "$(awk -v a="$(median "$name.program" maxrss_kb)" -v b="$startup_mb" 'BEGIN { print (a - b) / 1024 }')"
+    alone "  the window first drawn after (ms)" "$name.program" drawn_ns 1e6
+    alone "  the command until it returned (ms)" "$name.program" fill_ns 1e6
+    printf "%-46s %10s\n" "  lines in the box" "$(median "$name.program" lines)"
+    echo "  fastest-slowest run (ms): $(spread "$name.program" listing_ns 1e6)," \
+        "ReadPredictions alone $(spread "$name.read" listing_ns 1e6)"
 done
 growth() {
-    awk -v p="$(median "small.$1" "$2")" -v q="$(median "large.$1" "$2")" 'BEGIN { printf "%.2f", q / p }'
+    awk -v p="$(median "$1.$3" "$4")" -v q="$(median "$2.$3" "$4")" 'BEGIN { printf "%.2f", q / p }'
 }
-printf "%-46s %10s %10s   (10 is linear)\n" "Growth, 1,000,000 / 100,000 records, time" \
-    "$(growth program listing_ns)" "$(growth floor listing_ns)"
-printf "%-46s %10s %10s\n" "  CPU time" "$(growth program listing_cpu_ns)" "$(growth floor listing_cpu_ns)"
+for pair in small:large large:huge; do
+    from=${pair%:*} to=${pair#*:}
+    [[ " $sizes " == *" $from "* && " $sizes " == *" $to "* ]] || continue
+    printf "%-46s %10s %10s   (10 is linear)\n" "Growth, ${label[$to]} / ${label[$from]} records, time" \
+        "$(growth "$from" "$to" program listing_ns)" "$(growth "$from" "$to" read listing_ns)"
+    printf "%-46s %10s %10s\n" "  CPU time" "$(growth "$from" "$to" program listing_cpu_ns)" \
+        "$(growth "$from" "$to" read listing_cpu_ns)"
+done
 echo
-echo "Fastest-slowest run (ms): start-up $(spread startup.program startup_ms) against $(spread startup.floor startup_ms);" \
-    "100,000 records $(spread small.program listing_ns 1e6) against $(spread small.floor listing_ns 1e6);" \
-    "1,000,000 records $(spread large.program listing_ns 1e6) against $(spread large.floor listing_ns 1e6)"
+echo "Fastest-slowest run (ms): start-up $(spread startup.program startup_ms) against $(spread startup.floor startup_ms)"
 echo
 echo "Ask with saving, median of $presses presses        100 MB log  empty log   ratio"
 row "  time (ms)" ask.big ask.empty ask_ns ns 3

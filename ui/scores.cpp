@@ -5,8 +5,12 @@
 #include "FormFrame.h"
 #include "PredictionLog.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -14,6 +18,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -94,21 +99,31 @@ void ListingTail::Add(std::string_view line)
     }
     text_.append('\n');
     ++lines_;
-    if (lines_ > 2 * MemoMaxLines || text_.size() > 2 * MemoMaxBytes)
+    // Over the bytes, only once there are lines to drop: the last
+    // MemoMinLines stay, and each trim is paid for by as many new lines.
+    if (lines_ > 2 * MemoMaxLines || (text_.size() > 2 * MemoMaxBytes && lines_ > 2 * MemoMinLines))
         Trim();
 }
 
 void ListingTail::Trim()
 {
     // Whole lines go from the front: first enough that no more than
-    // MemoMaxBytes remain, then more while there are too many lines. A line
-    // takes far less than MemoMaxBytes, so the last one always stays.
+    // MemoMaxBytes remain, though never one of the last MemoMinLines, then
+    // more while there are too many lines.
     const char* const begin = text_.constData();
     const char* const end = begin + text_.size();
     const char* cut = begin;
     if (text_.size() > MemoMaxBytes) {
         const char* const from = end - MemoMaxBytes - 1;
         cut = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from))) + 1;
+        // Every line ends in a line end: the start of a line is the text's
+        // start or follows a line end.
+        const char* kept = end;
+        for (qsizetype n = 0; n < MemoMinLines && kept != begin; ++n) {
+            const void* lineEnd = ::memrchr(begin, '\n', static_cast<std::size_t>(kept - 1 - begin));
+            kept = lineEnd ? static_cast<const char*>(lineEnd) + 1 : begin;
+        }
+        cut = std::min(cut, kept);
         lines_ -= std::count(begin, cut, '\n');
     }
     for (; lines_ > MemoMaxLines; --lines_)
@@ -118,7 +133,7 @@ void ListingTail::Trim()
 
 QString ListingTail::TakeText()
 {
-    if (lines_ > MemoMaxLines || text_.size() > MemoMaxBytes)
+    if (lines_ > MemoMaxLines || (text_.size() > MemoMaxBytes && lines_ > MemoMinLines))
         Trim();
     QString text = DecodeUtf8(text_);
     text_ = QByteArray();
@@ -141,6 +156,54 @@ QString ListingTail::TakeText()
     }
     return text;
 }
+
+// Keeps the program painting while a long log is read: about every
+// PaintInterval it handles what the window system has sent, expose and paint
+// events (a window moved, uncovered or shown meanwhile is drawn), and what
+// the program has posted, but holds back the user's input (mouse, keys,
+// closing a window from its frame) until the command has ended. Timers and
+// the signals to quit still come through: a signal closes the main window,
+// which ends the program and closes the listing, so the read stops there
+// rather than hold up the end of a session.
+class WhileReading {
+public:
+    // The first round comes at once, so that the new window is drawn as
+    // soon as the window system shows it.
+    WhileReading() { Round(); }
+
+    // Counts the bytes of one more line, and every CheckBytes of them looks
+    // at the clock, then paints when a round is due. True when it painted:
+    // the windows may have changed meanwhile.
+    bool Due(std::size_t lineBytes)
+    {
+        pending_ += lineBytes + 2;  // a line end counts, so empty lines do too
+        if (pending_ < CheckBytes)
+            return false;
+        pending_ = 0;
+        if (!clock_.hasExpired(PaintInterval.count()))
+            return false;
+        Round();
+        return true;
+    }
+
+private:
+    // About 8 µs of reading between two looks at the clock: a cheap look,
+    // and no round much later than due.
+    static constexpr std::size_t CheckBytes = 512;
+    static constexpr std::chrono::milliseconds PaintInterval{40};
+
+    void Round()
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock_.start();
+    }
+
+    QElapsedTimer clock_;
+    std::size_t pending_ = 0;
+};
+
+// Thrown out of the reading when the new window has gone or was closed.
+struct ListingDropped {};
 
 }  // namespace
 
@@ -166,13 +229,32 @@ Tpredictions::~Tpredictions() = default;
 
 void Tpredictions::ReadPredictions()
 {
+    // Until the listing is filled: the busy cursor over every window of the
+    // program, restored however the read ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+
     // The lines are gathered and handed to the box in one piece: one call per
     // line would take many times longer for a long log. The guard hands over
     // what was read also while a read error leaves, so that the window keeps
     // the lines before the failure.
+    const QPointer<Tpredictions> self(this);
     ListingTail tail;
-    const auto handOver = qScopeGuard([this, &tail] { AppendToMemo(tail.TakeText()); });
-    PredictionLog::ReadPredictions([&tail](std::string_view line) { tail.Add(line); });
+    const auto handOver = qScopeGuard([&self, &tail] {
+        if (self)
+            self->AppendToMemo(tail.TakeText());
+    });
+    WhileReading painting;
+    try {
+        PredictionLog::ReadPredictions([&self, &tail, &painting](std::string_view line) {
+            tail.Add(line);
+            if (painting.Due(line.size()) && (!self || self->isHidden()))
+                throw ListingDropped();
+        });
+    } catch (const ListingDropped&) {
+        // Nobody is left to see the rest of the log: the read ends here, and
+        // so does the command, in silence.
+    }
 }
 
 void Tpredictions::AppendToMemo(const QString& lines)

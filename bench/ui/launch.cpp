@@ -2,7 +2,8 @@
 //
 //   ui_bench_launch PROBE REPORT -- PROGRAM [ARGS...]
 //
-// PROGRAM runs with the probe library (PROBE) preloaded; the time from just
+// PROGRAM runs with the probe library (PROBE) preloaded, or with none when
+// PROBE is "-" (for a program that reports on its own); the time from just
 // before the process is started to the first paint of its main window
 // (startup_ms), its peak resident memory (maxrss_kb, from wait4) and the
 // probe's own words from REPORT follow on the line.
@@ -44,7 +45,9 @@ int main(int argc, char** argv)
     const std::string report = argv[2];
     std::remove(report.c_str());
 
-    std::vector<std::string> environment{"LD_PRELOAD=" + probe, "VAROLUNE_BENCH_REPORT=" + report};
+    std::vector<std::string> environment{"VAROLUNE_BENCH_REPORT=" + report};
+    if (probe != "-")
+        environment.push_back("LD_PRELOAD=" + probe);
     for (char** variable = environ; *variable; ++variable) {
         if (std::strncmp(*variable, "LD_PRELOAD=", 11) != 0 && std::strncmp(*variable, "VAROLUNE_BENCH_REPORT=", 22) != 0)
             environment.emplace_back(*variable);

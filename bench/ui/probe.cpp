@@ -7,10 +7,11 @@
 //   VAROLUNE_BENCH_SCENARIO=startup      painted=<CLOCK_MONOTONIC ns>
 //       painted_cpu_ns=<CPU time of the process by then>
 //   VAROLUNE_BENCH_SCENARIO=predictions  ... listing_ns listing_cpu_ns fill_ns
-//       lines: View > Predictions (the action named Scores1) triggered, until
-//       its window has been painted filled, in time and the process's CPU
-//       time; fill_ns is the part until the command returned; the lines in
-//       the box
+//       drawn_ns lines: View > Predictions (the action named Scores1)
+//       triggered, until its window has been painted filled, in time and the
+//       process's CPU time; fill_ns is the part until the command returned,
+//       drawn_ns the part until the window's first paint (during the command
+//       or after it); the lines in the box
 //   VAROLUNE_BENCH_SCENARIO=ask          ... ask_ns ask_cpu_ns grown asked:
 //       the median time of a press of Ask (BitBtn1) with saving, and its CPU
 //       time (without the wait for the disk), over VAROLUNE_BENCH_ASKS
@@ -92,9 +93,17 @@ public:
         if (!main_ && qobject_cast<QMainWindow*>(window)) {
             main_ = window;
             QTimer::singleShot(0, this, [this] { MainPainted(); });
-        } else if (listingStart_ && !listing_ && window != main_ && window->findChild<QPlainTextEdit*>()) {
-            listing_ = window;
-            QTimer::singleShot(0, this, [this] { ListingPainted(); });
+        } else if (listingStart_ && window != main_ && window->findChild<QPlainTextEdit*>()) {
+            if (!listing_) {
+                listing_ = window;
+                drawn_ = Now();
+            }
+            // The listing is filled once the command has returned; the
+            // paint after that shows it filled.
+            if (fillEnd_ && !finishing_) {
+                finishing_ = true;
+                QTimer::singleShot(0, this, [this] { ListingPainted(); });
+            }
         }
         return false;
     }
@@ -131,7 +140,8 @@ private:
         const int lines = box ? box->document()->blockCount() - 1 : -1;
         Finish(words_ + " listing_ns=" + std::to_string(end - listingStart_)
                + " listing_cpu_ns=" + std::to_string(cpuEnd - listingCpuStart_)
-               + " fill_ns=" + std::to_string(fillEnd_ - listingStart_) + " lines=" + std::to_string(lines));
+               + " fill_ns=" + std::to_string(fillEnd_ - listingStart_)
+               + " drawn_ns=" + std::to_string(drawn_ - listingStart_) + " lines=" + std::to_string(lines));
     }
 
     void Ask()
@@ -166,6 +176,8 @@ private:
     long long listingStart_ = 0;
     long long listingCpuStart_ = 0;
     long long fillEnd_ = 0;
+    long long drawn_ = 0;
+    bool finishing_ = false;
     std::string words_;
 };
 

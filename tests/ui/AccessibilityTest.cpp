@@ -156,6 +156,18 @@ private Q_SLOTS:
         }
         // Far more rows than the box shows: those out of view read as well.
         QTest::newRow("300 predictions") << longLog << longLines;
+        // More than the box keeps: a reader reads what it keeps, the last
+        // lines, which are all those a sighted user can see and many more.
+        QByteArray tooLong;
+        QStringList keptLines;
+        const qsizetype total = scores::MemoMaxLines + 500;
+        for (qsizetype i = 1; i <= total; ++i) {
+            const QString line = QStringLiteral("Cy 6/19/96 Question: Number %1? Answer: No").arg(i);
+            tooLong += line.toLatin1() + "\r\n";
+            if (i > total - scores::MemoMaxLines)
+                keptLines.append(line);
+        }
+        QTest::newRow("more predictions than the box keeps") << tooLong << keptLines;
     }
 
     void listingReadsAsText()

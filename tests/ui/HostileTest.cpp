@@ -149,7 +149,8 @@ private Q_SLOTS:
             << QByteArray("\xef\xbb\xbf" "Ann\r\n\xef\xbb\xbf" "Bo\r\n")
             << QStringList{QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFFBo")};
 
-        QTest::newRow("a million empty lines") << QByteArray("\r\n").repeated(1'000'000) << QStringList(1'000'000);
+        QTest::newRow("a million empty lines: the last the box takes")
+            << QByteArray("\r\n").repeated(1'000'000) << QStringList(scores::MemoMaxLines);
 
         // Of a line longer than the box takes, its end.
         const QByteArray words = QByteArray("many words ").repeated(400'000) + "the end";
@@ -183,6 +184,19 @@ private Q_SLOTS:
                 lastLongLines.append(QString::fromLatin1(line));
         }
         QTest::newRow("more text than the box takes") << longLog << lastLongLines;
+        // Lines so long that the limit on bytes would leave too few rows to
+        // fill the box: the last MemoMinLines stay whatever their length.
+        QByteArray wideLog;
+        QStringList lastWideLines;
+        const qsizetype wideTotal = 3 * scores::MemoMinLines;
+        for (qsizetype i = 0; i < wideTotal; ++i) {
+            const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(20'000, 'w');
+            wideLog += line + "\r\n";
+            if (i >= wideTotal - scores::MemoMinLines)
+                lastWideLines.append(QString::fromLatin1(line));
+        }
+        QVERIFY(scores::MemoMinLines * 20'009 > scores::MemoMaxBytes);
+        QTest::newRow("lines too long for the bytes the box takes") << wideLog << lastWideLines;
     }
 
     void hostileLogsAreListedByTheRules()

@@ -6,11 +6,22 @@
 #include "scores.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using UiTest::Control;
 
@@ -33,7 +44,99 @@ private:
     int calls_ = 0;
 };
 
+// A slow disk: every read of the log takes a millisecond, so that reading
+// a log of a few tens of kilobytes lasts a few hundred milliseconds. Notes
+// the order of the calls, and runs a test's hook before each read.
+class SlowLog final : public UiTest::NativeFilesForwarder {
+public:
+    std::function<void(int read)> beforeRead;
+    int failingRead = 0;  // this read fails; 0: none
+    QStringList calls;  // "open", "close", "append": the opens and closes of reading, the opens of appending
+    int reads = 0;
+    bool reading = false;
+
+    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
+    {
+        calls.append(QStringLiteral("open"));
+        reading = true;
+        return NativeFilesForwarder::OpenRead(path, handle);
+    }
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        ++reads;
+        if (beforeRead)
+            beforeRead(reads);
+        if (reads == failingRead)
+            return IoError::Unlisted(IoCode::SharingViolation);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return NativeFilesForwarder::Read(handle, buffer, count, got);
+    }
+    Platform::Failure Close(Platform::FileHandle handle) override
+    {
+        if (reading)
+            calls.append(QStringLiteral("close"));
+        reading = false;
+        return NativeFilesForwarder::Close(handle);
+    }
+    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
+    {
+        calls.append(QStringLiteral("append"));
+        return NativeFilesForwarder::OpenAppend(path, handle);
+    }
+};
+
+// About 40 KB of records of 40 bytes: some 320 reads of 128 bytes, a third
+// of a second on the slow disk.
+QByteArray SlowLogRecords()
+{
+    QByteArray log;
+    for (int i = 0; i < 1000; ++i)
+        log += "Ann 6/19/96 Question: #" + QByteArray::number(i).rightJustified(4, '0') + "? Answer: No\r\n";
+    return log;
+}
+
+// Counts the paints of a predictions window whose box is still empty.
+class EmptyListingPaints final : public QObject {
+public:
+    EmptyListingPaints() { qApp->installEventFilter(this); }
+    ~EmptyListingPaints() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* listing = qobject_cast<scores::Tpredictions*>(static_cast<QWidget*>(watched)->window());
+        auto* memo = listing ? listing->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")) : nullptr;
+        count += memo && memo->document()->isEmpty();
+        return false;
+    }
+};
+
+// Notes whether the busy cursor was on when an error box was shown.
+class CursorAtErrorBox final : public QObject {
+public:
+    CursorAtErrorBox() { qApp->installEventFilter(this); }
+    ~CursorAtErrorBox() override { qApp->removeEventFilter(this); }
+
+    int boxes = 0;
+    bool busy = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+            ++boxes;
+            busy = busy || QGuiApplication::overrideCursor();
+        }
+        return false;
+    }
+};
+
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
+
+// The rows of the box as drawn.
+QImage Drawn(QPlainTextEdit* memo) { return memo->viewport()->grab().toImage(); }
 
 }  // namespace
 
@@ -154,6 +257,174 @@ private Q_SLOTS:
         const QTextBlock lastLine = memo->document()->lastBlock().previous();
         QCOMPARE(lastLine.text(), QStringLiteral("line 500"));
         QVERIFY(memo->viewport()->rect().contains(memo->cursorRect(QTextCursor(lastLine))));
+    }
+
+    void aLogLargerThanTheBoxTakesShowsTheSameRowsAsAWholeListing()
+    {
+        // More lines and more text than the box keeps, of every width: some
+        // take one row, some several, and the last rows are those of long
+        // lines before short ones.
+        QStringList all;
+        QByteArray log;
+        const qsizetype total = scores::MemoMaxLines + 1500;
+        for (qsizetype i = 0; i < total; ++i) {
+            QString line = QStringLiteral("Ann 6/19/96 Question: number %1? Answer: Maybe").arg(i);
+            if (i % 7 == 3 || i == total - 3)
+                line += QStringLiteral(" and on").repeated(static_cast<int>(i % 300));
+            if (i % 11 == 5)
+                line.clear();
+            all.append(line);
+            log += line.toUtf8() + "\r\n";
+        }
+        QVERIFY(log.size() > scores::MemoMaxBytes);
+        log_->WriteLog(log);
+
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QVERIFY(QTest::qWaitForWindowExposed(memo->window()));
+        const QStringList shown = UiTest::Lines(memo);
+        QVERIFY(shown.size() >= scores::MemoMinLines);
+        QVERIFY(shown.size() < all.size());
+        QCOMPARE(shown, all.mid(all.size() - shown.size()));
+        QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
+        QVERIFY(memo->verticalScrollBar()->value() > 0);  // the rows in view are not the first ones
+        const QImage kept = Drawn(memo);
+
+        // The same box, given the whole log as it would take it, shows the
+        // very same rows.
+        memo->setPlainText(all.join(u'\n') + u'\n');
+        memo->moveCursor(QTextCursor::End);
+        memo->ensureCursorVisible();
+        QCOMPARE(UiTest::Lines(memo), all);
+        QCOMPARE(Drawn(memo), kept);
+    }
+
+    void whileReadingItPaintsButHoldsTheUsersInput()
+    {
+        const QByteArray log = SlowLogRecords();
+        log_->WriteLog(log);
+        UiTest::TypeInto(window_.get(), "Edit1", QStringLiteral("Meanwhile?"));
+        auto* ask = Control<QPushButton>(window_.get(), "BitBtn1");
+        QVERIFY(ask);
+
+        // A click on Ask arrives from the window system early in the read.
+        SlowLog files;
+        int readsWhenClicked = 0;
+        files.beforeRead = [&](int read) {
+            if (read != 20)
+                return;
+            readsWhenClicked = read;
+            QWindow* window = window_->windowHandle();
+            const QPointF at = ask->mapTo(window_.get(), ask->rect().center());
+            const QPointF global = window->mapToGlobal(at);
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        EmptyListingPaints paints;
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QCOMPARE(readsWhenClicked, 20);
+        QVERIFY2(files.reads > 200, "the read lasted long enough for the click to be seen");
+
+        // The window was drawn before it was filled; the Ask came after the
+        // read, and the listing does not hold its record.
+        QVERIFY(paints.count > 0);
+        QTRY_COMPARE(files.calls, (QStringList{"open", "close", "append"}));
+        QVERIFY(watcher.Boxes().isEmpty());
+        QCOMPARE(Control<QLineEdit>(window_.get(), "Edit2")->text(), QStringLiteral("Maybe"));
+        QCOMPARE(log_->ReadLog(), log + " 6/19/96 Question: Meanwhile? Answer: Maybe\r\n");
+        QCOMPARE(UiTest::Lines(memo).size(), 1000);
+        QCOMPARE(UiTest::Lines(memo).last(), QStringLiteral("Ann 6/19/96 Question: #0999? Answer: No"));
+    }
+
+    void theCursorIsBusyUntilTheListingIsFilled_data()
+    {
+        QTest::addColumn<int>("failingRead");  // 0: none
+        QTest::newRow("the whole log") << 0;
+        QTest::newRow("a read that fails") << 100;
+    }
+
+    void theCursorIsBusyUntilTheListingIsFilled()
+    {
+        QFETCH(int, failingRead);
+        log_->WriteLog(SlowLogRecords());
+
+        SlowLog files;
+        int busyReads = 0;
+        files.failingRead = failingRead;
+        files.beforeRead = [&](int) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyReads += cursor && cursor->shape() == Qt::WaitCursor;
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        CursorAtErrorBox atBox;
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+
+        QCOMPARE(busyReads, files.reads);
+        QVERIFY(files.reads > 0);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(watcher.Boxes().size(), failingRead ? 1 : 0);
+        QCOMPARE(atBox.boxes, failingRead ? 1 : 0);
+        QVERIFY(!atBox.busy);  // the box comes after the listing
+        QCOMPARE(UiTest::Lines(memo).isEmpty(), false);
+    }
+
+    void aListingGoneWhileReadingEndsTheReadQuietly_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("readToTheEnd");
+        QTest::newRow("the listing closed") << "close listing" << false;
+        QTest::newRow("the listing destroyed") << "delete listing" << false;
+        // With no event loop running here, closing the main window does not
+        // end the program: the listing goes on.
+        QTest::newRow("the main window closed") << "close main" << true;
+    }
+
+    void aListingGoneWhileReadingEndsTheReadQuietly()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, readToTheEnd);
+        log_->WriteLog(SlowLogRecords());
+
+        SlowLog files;
+        files.beforeRead = [&](int read) {
+            if (read != 20)
+                return;
+            // As a timer of the program would, in the middle of the read.
+            QTimer::singleShot(0, window_.get(), [this, what] {
+                if (what == QLatin1String("close listing"))
+                    scores::predictions->close();
+                else if (what == QLatin1String("delete listing"))
+                    delete scores::predictions;
+                else
+                    window_->close();
+            });
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        const QPointer<scores::Tpredictions> before = scores::predictions;
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+
+        QCOMPARE(files.calls, (QStringList{"open", "close"}));
+        QVERIFY(watcher.Boxes().isEmpty());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(files.reads > 300, readToTheEnd);
+        if (what == QLatin1String("delete listing")) {
+            QVERIFY(!scores::predictions);
+        } else {
+            QVERIFY(scores::predictions && scores::predictions != before);
+            // It keeps the lines read before it was closed.
+            const QStringList shown = UiTest::Lines(Memo(scores::predictions));
+            QCOMPARE(shown.size() == 1000, readToTheEnd);
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(shown.first(), QStringLiteral("Ann 6/19/96 Question: #0000? Answer: No"));
+        }
     }
 
     void aFailedReadKeepsTheLinesBeforeIt()
