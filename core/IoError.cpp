@@ -8,8 +8,8 @@ std::string UnlistedMessage(int code) { return "I/O error " + std::to_string(cod
 
 IoError::IoError(int code) : IoError(code, MessageForCode(code)) {}
 
-IoError::IoError(int code, std::string message)
-    : std::runtime_error(message), code_(code), message_(std::move(message)) {}
+IoError::IoError(int code, const std::string& message)
+    : std::runtime_error(message), code_(code) {}
 
 IoError IoError::Unlisted(int code) { return IoError(code, UnlistedMessage(code)); }
 

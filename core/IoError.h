@@ -1,6 +1,8 @@
 #pragma once
 // The one kind of failure the program knows: an operating-system error code
 // with the message the user is shown for it.
+// Not done here: showing it (the application object's error box does that)
+// and mapping platform errors onto the codes (the platform layers do that).
 
 #include <stdexcept>
 #include <string>
@@ -17,15 +19,15 @@ public:
     static IoError Unlisted(int code);
 
     int Code() const noexcept { return code_; }
-    const std::string& Message() const noexcept { return message_; }
+    // The text shown to the user; what() gives the same.
+    std::string Message() const { return what(); }
 
     static std::string MessageForCode(int code);
 
 private:
-    IoError(int code, std::string message);
+    IoError(int code, const std::string& message);
 
     int code_;
-    std::string message_;
 };
 
 // The codes the file layer reports by condition.

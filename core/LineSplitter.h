@@ -6,17 +6,20 @@
 //  - a last line without a line end is still delivered; a CR as the very last
 //    byte ends the last line and no empty line follows;
 //  - lines have no length limit.
+// Not done here: opening or reading the file, and any decoding of the bytes.
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class LineSplitter {
 public:
     using Consumer = std::function<void(std::string_view line)>;
 
-    explicit LineSplitter(const Consumer& consumer) : consumer_(consumer) {}
+    // The consumer is kept by value, so a lambda written in the call is safe.
+    explicit LineSplitter(Consumer consumer) : consumer_(std::move(consumer)) {}
 
     // Feeds the next bytes of the file. Returns false once the end of the
     // text has been met; later bytes are then ignored.
@@ -26,7 +29,7 @@ public:
     void Finish();
 
 private:
-    const Consumer& consumer_;
+    Consumer consumer_;
     std::string line_;
     bool afterCr_ = false;
     bool ended_ = false;

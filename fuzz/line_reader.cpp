@@ -99,8 +99,7 @@ Lines ReadThroughTheLog(std::string_view bytes)
 Lines SplitInPieces(std::string_view bytes)
 {
     Lines lines;
-    const LineSplitter::Consumer consumer = [&](std::string_view line) { lines.emplace_back(line); };
-    LineSplitter splitter(consumer);
+    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
     bool ended = false;
     std::size_t at = 0;
     for (std::size_t k = 0; at < bytes.size(); ++k) {
@@ -120,8 +119,7 @@ Lines SplitInPieces(std::string_view bytes)
 Lines SplitAtOnce(std::string_view bytes)
 {
     Lines lines;
-    const LineSplitter::Consumer consumer = [&](std::string_view line) { lines.emplace_back(line); };
-    LineSplitter splitter(consumer);
+    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
     splitter.Feed(bytes.data(), bytes.size());
     splitter.Finish();
     return lines;

@@ -102,12 +102,15 @@ namespace {
 // caption in a bold title font next to the title bar's buttons.
 void WidenForCaption(QMessageBox& box)
 {
+    // Room for the title bar's icon and its close button beside the caption,
+    // with the margins window managers keep around them.
+    constexpr int TitleBarButtonsWidth = 140;
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
     QFont captionFont = box.font();
     captionFont.setBold(true);
-    const int width = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
+    const int width = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + TitleBarButtonsWidth;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -164,10 +167,12 @@ class CheckBoxStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    static constexpr int DesignedLabelSpacing = 2;
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_CheckBoxLabelSpacing)
-            return 2;
+            return DesignedLabelSpacing;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };

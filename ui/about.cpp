@@ -15,6 +15,7 @@ QPointer<Taboutform1> aboutform1;
 Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Taboutform1>())
 {
     ui_->setupUi(this);
+    ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 
     // The product's name keeps black whatever the colour scheme.
     QPalette namePalette = ui_->Label5->palette();
