@@ -35,10 +35,11 @@ trap cleanup EXIT
 
 # start_and_quit PROGRAM
 start_and_quit() {
-    mkdir -p "$work/home"
-    mkdir -p -m 700 "$work/runtime"
-    HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config \
-        XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen "$1" &
+    local home
+    home=$(mktemp -d)
+    mkdir -m 700 "$home/runtime"
+    HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
+        XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=offscreen "$1" &
     pid=$!
     sleep 3
     kill -0 "$pid" 2>/dev/null || fail "$1 did not stay up"
