@@ -19,7 +19,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VAROLUNE_JOBS:-$(nproc)}
 i686=false
-[[ ${1:-} == --i686 ]] && i686=true
+case ${1:-} in
+    "") ;;
+    --i686) i686=true ;;
+    *) echo "usage: scripts/wine-tests.sh [--i686]" >&2; exit 2 ;;
+esac
 
 say() { echo "wine-tests: $*"; }
 fail() { say "$*" >&2; exit 1; }
@@ -51,6 +55,11 @@ no_i686_because() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-wine.XXXXXX")
+# Nothing that runs opens a window: no display. Wine takes the Windows locale
+# from the Unix one: English (United States) unless a test asks for another.
+unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C TMPDIR=$work WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 stop_wine() {
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     /usr/lib/wine/wineserver -w 2>/dev/null || true
@@ -61,11 +70,6 @@ trap stop_wine EXIT
 build build-win64 x86_64 "PE32+ executable (console) x86-64"
 build build-win32 i686 "PE32 executable (console) Intel 80386"
 
-# Nothing that runs opens a window: no display. Wine takes the Windows locale
-# from the Unix one: English (United States) unless a test asks for another.
-unset DISPLAY WAYLAND_DISPLAY
-export LC_ALL=C TMPDIR=$work WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir "$WINEPREFIX"
 if [[ $(id -u) -eq 0 ]]; then
     setpriv --bounding-set=-dac_override,-dac_read_search /usr/lib/wine/wineserver -p
