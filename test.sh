@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
+# Installs what is missing (scripts/deps.sh --test), builds and runs every test:
 #   1. the normal build, warnings as errors: all unit and window tests;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the fuzz targets, a minute each (FUZZ_SECONDS);
-#   4. the Debian package, installed with apt and started;
-#   5. the core built for 32-bit Windows, its tests under Wine.
-# Windows tests run on Qt's offscreen platform: no display is needed.
+#   4. the Debian package, checked without installing it: fields, files,
+#      lintian, the program started from its unpacked contents (with CI=true
+#      also installed with apt, started and purged again);
+#   5. the core built for 64-bit Windows, its tests under 64-bit Wine, and for
+#      32-bit Windows, built only (scripts/wine-tests.sh --i686 runs its tests).
+# Every build directory is configured afresh; what the tests make goes to the
+# build directories or to a temporary home removed at the end, and every
+# process a stage starts is stopped. No display is needed (Qt's offscreen
+# platform). Jobs: VAROLUNE_JOBS, else the number of processors.
 set -euo pipefail
 cd "$(dirname "$0")"
-export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
-
+jobs=${VAROLUNE_JOBS:-$(nproc)}
 stage() { printf '\n=== %s\n' "$*"; }
 
 stage "Installing what is missing"
 scripts/deps.sh --test
 
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/runtime"
+export HOME=$home XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=offscreen VAROLUNE_JOBS=$jobs
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
 stage "Build and test"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON -DVAROLUNE_BENCH=ON >/dev/null
+cmake --fresh -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON -DVAROLUNE_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAROLUNE_WERROR=ON -DVAROLUNE_SANITIZE=ON >/dev/null
+cmake --fresh -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAROLUNE_WERROR=ON -DVAROLUNE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
@@ -31,10 +41,10 @@ LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
 stage "Fuzzing the line reader, the date patterns and append-then-read"
 scripts/fuzz.sh
 
-stage "The Debian package: install it and start the installed program"
+stage "The Debian package: fields, files, lintian, the unpacked program started"
 scripts/package-test.sh build-test
 
-stage "The core on 32-bit Windows, under Wine"
+stage "The core on 64-bit Windows under Wine, and built for 32-bit Windows"
 scripts/wine-tests.sh
 
 stage "All tests passed"

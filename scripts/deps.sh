@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-de
 if [[ "${1:-}" == --test ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
                xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file
-               qt6-base-private-dev)
+               qt6-base-private-dev lintian g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64)
 fi
 
 missing=()

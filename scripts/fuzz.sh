@@ -2,7 +2,8 @@
 # Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each one for
 # FUZZ_SECONDS seconds (60 unless set), starting from a copy of its committed
-# seed corpus in fuzz/corpus/, which is never changed.
+# seed corpus in fuzz/corpus/, which is never changed. Nothing of an earlier
+# run is used: the corpus, crashes and log of a target start empty.
 #
 #   scripts/fuzz.sh                          every target, 60 s each
 #   FUZZ_SECONDS=3600 scripts/fuzz.sh        every target, an hour each
@@ -13,6 +14,7 @@
 # build-fuzz/crashes/<target>/ and the log in build-fuzz/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${VAROLUNE_JOBS:-$(nproc)}
 
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
@@ -24,9 +26,9 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 echo "=== Building the fuzz targets (clang, build-fuzz)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake --fresh -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVAROLUNE_UI=OFF -DVAROLUNE_TESTS=OFF -DVAROLUNE_FUZZ=ON -DVAROLUNE_WERROR=ON >/dev/null
-cmake --build build-fuzz -j 2
+cmake --build build-fuzz -j "$jobs"
 
 # The append target keeps its log under TMPDIR: in memory when possible, so
 # that syncing every record costs nothing, and removed afterwards.
@@ -46,7 +48,7 @@ for target in "${targets[@]}"; do
     corpus=build-fuzz/corpus/$target
     crashes=build-fuzz/crashes/$target
     log=build-fuzz/logs/$target.log
-    rm -rf "$corpus"
+    rm -rf "$corpus" "$crashes" "$log"
     mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
     cp "$seeds"/* "$corpus"/
 

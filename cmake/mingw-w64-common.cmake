@@ -1,0 +1,34 @@
+# What the mingw-w64 toolchain files share: Debian's cross compilers with the
+# posix thread model (the win32 model has no std::mutex, which GoogleTest
+# needs), programs linked statically, tests started through Wine. The file
+# that includes this one sets VAROLUNE_MINGW_TRIPLE, CMAKE_SYSTEM_PROCESSOR
+# and VAROLUNE_WINE_NAMES (the Wine loaders that run programs of its width).
+
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${VAROLUNE_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VAROLUNE_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VAROLUNE_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VAROLUNE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# libgcc, libstdc++ and winpthread go into the .exe, so that it needs nothing
+# but the system's own DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# The tests (add_test, gtest discovery) start the .exe through Wine. They are
+# listed when ctest runs rather than after the link, so that building needs
+# no Wine: a host that cannot run a width still builds it.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # Debian keeps the loaders in /usr/lib/wine (package wine64 or wine32);
+    # the package wine adds launchers to the PATH.
+    find_program(VAROLUNE_WINE NAMES ${VAROLUNE_WINE_NAMES} PATHS /usr/lib/wine)
+    if(VAROLUNE_WINE)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${VAROLUNE_WINE})
+    endif()
+endif()
