@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
 if [[ "${1:-}" == --test ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
-               xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file)
+               xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file
+               at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 openbox x11-utils)
 fi
 
 missing=()
