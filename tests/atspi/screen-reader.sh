@@ -36,18 +36,21 @@ if [[ ${1:-} == --inside-session ]]; then
         "$program" >"$work/program.log" 2>&1 &
     pid=$!
     status=0
-    timeout 120 /usr/bin/python3 "$here/screen_reader.py" "$pid" "$work/data" "$entry" || status=$?
-    # The reader ends with File > Exit; the program must then end by itself.
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "FAIL  the program did not end after File > Exit"
-        status=1
-    else
-        program_status=0
-        wait "$pid" || program_status=$?
-        if [[ $program_status -ne 0 ]]; then
-            echo "FAIL  the program ended with status $program_status"
+    timeout --foreground 120 /usr/bin/python3 "$here/screen_reader.py" "$pid" "$work/data" "$entry" || status=$?
+    # A reader that got to its end has chosen File > Exit; the program must
+    # then end by itself, with exit code 0.
+    if [[ $status -eq 0 ]]; then
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL  the program did not end after File > Exit"
             status=1
+        else
+            program_status=0
+            wait "$pid" || program_status=$?
+            if [[ $program_status -ne 0 ]]; then
+                echo "FAIL  the program ended with status $program_status after File > Exit"
+                status=1
+            fi
         fi
     fi
     if [[ $status -ne 0 ]]; then
@@ -64,11 +67,14 @@ done
 work=$(mktemp -d)
 xvfb=
 session=
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
+    local status=$?
     if [[ -n $session ]]; then
         kill -TERM -- "-$session" 2>/dev/null || true
         for _ in $(seq 50); do pgrep -g "$session" >/dev/null || break; sleep 0.1; done
         kill -KILL -- "-$session" 2>/dev/null || true
+        for _ in $(seq 20); do pgrep -g "$session" >/dev/null || break; sleep 0.1; done
         wait "$session" 2>/dev/null || true
     fi
     if [[ -n $xvfb ]]; then
@@ -76,6 +82,15 @@ cleanup() {
         wait "$xvfb" 2>/dev/null || true
     fi
     rm -rf "$work"
+    # Nothing of this run may outlive it.
+    local left
+    left=$( { [[ -n $session ]] && pgrep -a -g "$session"; [[ -n $xvfb ]] && ps -o pid=,args= -p "$xvfb"; } || true)
+    if [[ -n $left ]]; then
+        echo "FAIL  left running after the run:"
+        echo "$left"
+        status=1
+    fi
+    exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 129' HUP
@@ -95,13 +110,15 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # setsid makes the session bus and all it starts one process group, whose id
 # is the pid of setsid itself (a background job of a script is no group
 # leader, so setsid does not fork).
 setsid dbus-run-session -- "$here/screen-reader.sh" --inside-session "$program" "$entry" "$work" &
 session=$!
+echo "session process group $session, display $DISPLAY (Xvfb $xvfb)"
 status=0
 wait "$session" || status=$?
 exit "$status"

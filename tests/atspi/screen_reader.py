@@ -28,7 +28,7 @@ import pyatspi  # noqa: E402
 
 TITLE = "Quenwick Varolune"
 ANSWERS = ("Yes", "Maybe", "No", "Try again")
-WAIT_SECONDS = 15
+WAIT_SECONDS = 20
 
 failures = []
 
@@ -210,25 +210,36 @@ def main_window(app, entry):
     wait_for("the main window active", lambda: has(frame, pyatspi.STATE_ACTIVE))
     check_wm_class(TITLE, startup_wm_class(entry))
 
-    # role, name, access keys
+    # The controls in the order they are read, each found by its role alone,
+    # so that a wrong or missing name shows as such.
+    def of_role(role, count):
+        nodes = [node for node in descendants(frame) if node.getRole() == role]
+        if not check(len(nodes) == count, f"the main window has {count} {Atspi.role_get_name(role)}(s)",
+                     outline(frame)):
+            raise Stop(f"{Atspi.role_get_name(role)}s missing")
+        return nodes
+
+    fields = of_role(pyatspi.ROLE_TEXT, 3)
+    labels = of_role(pyatspi.ROLE_LABEL, 3)
     controls = [
-        (pyatspi.ROLE_TEXT, "Your question", set()),
-        (pyatspi.ROLE_TEXT, "Forecasted answer", set()),
-        (pyatspi.ROLE_TEXT, "Your name", set()),
-        (pyatspi.ROLE_PUSH_BUTTON, "Ask", {"ALT+A"}),
-        (pyatspi.ROLE_CHECK_BOX, "Save predictions", set()),
+        (fields[0], "Your question", set()),
+        (fields[1], "Forecasted answer", set()),
+        (fields[2], "Your name", set()),
+        (of_role(pyatspi.ROLE_PUSH_BUTTON, 1)[0], "Ask", {"ALT+A"}),
+        (of_role(pyatspi.ROLE_CHECK_BOX, 1)[0], "Save predictions", set()),
     ]
     found = {}
-    for role, name, keys in controls:
-        control = need(frame, role, name)
+    for control, name, keys in controls:
         found[name] = control
+        role = Atspi.role_get_name(control.getRole())
+        check(control.name == name, f"the {role} {name!r} is named so", control.name)
         check(has(control, pyatspi.STATE_SHOWING), f"{name!r} is showing")
         check(key_bindings(control) == keys, f"{name!r} has the access keys {sorted(keys)}", key_bindings(control))
 
     # Each field is named by the label over it, and the label says so.
-    for name in ("Your question", "Forecasted answer", "Your name"):
-        label = need(frame, pyatspi.ROLE_LABEL, name)
-        labelled_by = [(target.getRole(), target.name) for target in related(found[name], pyatspi.RELATION_LABELLED_BY)]
+    for field, label, name in zip(fields, labels, ("Your question", "Forecasted answer", "Your name")):
+        check(label.name == name, f"the label {name!r} reads so", label.name)
+        labelled_by = [(target.getRole(), target.name) for target in related(field, pyatspi.RELATION_LABELLED_BY)]
         label_for = [(target.getRole(), target.name) for target in related(label, pyatspi.RELATION_LABEL_FOR)]
         check(labelled_by == [(pyatspi.ROLE_LABEL, name)], f"field {name!r} is labelled by its label", labelled_by)
         check(label_for == [(pyatspi.ROLE_TEXT, name)], f"label {name!r} is the label for its field", label_for)
@@ -360,7 +371,7 @@ def main():
     pid, log_dir, entry = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     try:
         app = find_application(pid)
-        frame, controls, items = main_window(app, entry)
+        _, controls, items = main_window(app, entry)
         content = ask(app, controls, log_dir)
         predictions(app, items, content, entry)
         about(app, items, entry)
