@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-de
 if [[ "${1:-}" == --test ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
                xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file
-               qt6-base-private-dev lintian g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64)
+               qt6-base-private-dev lintian g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
+               at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 openbox x11-utils)
 fi
 
 missing=()

@@ -380,6 +380,13 @@ int Run(int& argc, char** argv)
     startup.Release();
 
     application.SetTitle(QString::fromLatin1(AppTitle));
+    // Screen readers announce the program by its application name, and Qt
+    // makes it the class in the windows' WM_CLASS, which the desktop entry's
+    // StartupWMClass matches; both are set before the first window exists.
+    // The captions stay as they are: no display name is set. The entry's id
+    // lets docks and Wayland compositors pair the windows with it and its icon.
+    QGuiApplication::setApplicationName(application.Title());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryId));
     const QuitOnSignals quitOnSignals;
     Tmain window;
     main = &window;

@@ -19,6 +19,8 @@ class Tmain;
 namespace Unit1 {
 
 inline constexpr char AppTitle[] = "Quenwick Varolune";
+// The name of the desktop entry in packaging/, without ".desktop".
+inline constexpr char DesktopEntryId[] = "com.example.QuenwickVarolune";
 
 // The program's application object: title, icon and window font for every
 // window, and the one place where a failed event handler is caught and shown.

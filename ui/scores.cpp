@@ -4,6 +4,7 @@
 
 #include "FormFrame.h"
 #include "PredictionLog.h"
+#include "WindowRole.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -211,6 +212,7 @@ QPointer<Tpredictions> predictions;
 
 Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Tpredictions>())
 {
+    Forms::PublishAsWindow(this);
     ui_->setupUi(this);
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.

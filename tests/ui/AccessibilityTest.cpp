@@ -1,7 +1,8 @@
 // What a screen reader gets from the windows through Qt's accessibility
 // interface: the name, role and access key of every field, the check box
 // and the buttons, the state and value they report, the predictions listing
-// as text, and the About texts.
+// as text, and the About texts. The same seen from outside the program,
+// through the desktop's accessibility bus, is checked in tests/atspi.
 
 #include "UiTest.h"
 
@@ -183,6 +184,12 @@ private Q_SLOTS:
         QVERIFY(memo);
         QVERIFY(QTest::qWaitForWindowExposed(memo->window()));
 
+        // Announced as a window when it opens, not passed over as a filler.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(memo->window());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Varolune's Predictions"));
+
         QAccessibleInterface* iface = FoundFrom(memo->window(), memo);
         QVERIFY2(iface, "not reachable from the predictions window");
         QCOMPARE(iface->role(), QAccessible::EditableText);
@@ -216,6 +223,7 @@ private Q_SLOTS:
 
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(aboutWindow);
         QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("About"));
 
         // Top to bottom, every text is read as it is shown.
