@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
 if [[ "${1:-}" == --test ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
-               xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file)
+               xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file openbox)
 fi
 
 missing=()
