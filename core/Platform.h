@@ -84,6 +84,10 @@ public:
     // True when the path names an entry that is not a directory.
     virtual bool Exists(const std::string& path) = 0;
 
+    // The three opens take a regular file only: anything else in its place
+    // (a FIFO, a socket, a device, also through a link) is refused at once,
+    // without waiting, with IoError 5.
+    //
     // Open an existing file for reading; other writers are not kept out.
     [[nodiscard]] virtual Failure OpenRead(const std::string& path, FileHandle& handle) = 0;
     // Open an existing file for reading and writing, without truncating it,
