@@ -75,7 +75,7 @@ private:
             Append(names[static_cast<std::size_t>(date_.dayOfWeek)]);
     }
 
-    // The am/pm marker that starts the text, if any, and the letters it takes.
+    // The length of the am/pm marker that starts the text; 0 when none does.
     static std::size_t MarkerLength(std::string_view text)
     {
         if (StartsWithNoCase(text, "am/pm")) return 5;
@@ -152,8 +152,7 @@ private:
                 if (run <= 2) AppendNumber(date_.day, static_cast<int>(run));
                 else if (run == 3) AppendDayName(settings_.shortDayNames);
                 else if (run == 4) AppendDayName(settings_.longDayNames);
-                else if (run == 5) Expand(settings_.shortDatePattern, level + 1);
-                else Expand(settings_.longDatePattern, level + 1);
+                else Expand(*ExpandedPattern('d', run), level + 1);
                 break;
             case 'm':
                 if (run <= 2) AppendNumber(date_.month, static_cast<int>(run));
@@ -183,7 +182,7 @@ private:
                 break;
             case 'c':
                 // Date and time; the time of a date is midnight and is left out.
-                Expand(settings_.shortDatePattern, level + 1);
+                Expand(*ExpandedPattern('c', run), level + 1);
                 break;
             case 'a':
                 // Not a pattern letter of its own: a marker is tried at each
@@ -191,7 +190,7 @@ private:
                 run = MarkerLength(rest);
                 if (run == 5) Append(rest.substr(0, 2));       // am/pm: "am" as written
                 else if (run == 3) Append(rest.substr(0, 1));  // a/p: "a" as written
-                else if (run == 4) Append("AM");               // ampm: the locale's word, here English
+                else if (run == 4) Append("AM");               // ampm: midnight is AM
                 else Append(rest.substr(0, run = 1));
                 break;
             case '/':
