@@ -13,9 +13,9 @@ void ApplyLocale(Settings& settings, const Platform::LocaleDateSettings& locale,
     settings.longDatePattern =
         locale.longDatePattern.empty() ? fallback.longDatePattern : locale.longDatePattern;
     settings.dateSeparator =
-        locale.dateSeparator.size() == 1 ? locale.dateSeparator[0] : fallback.dateSeparator;
+        Platform::IsOneCharacter(locale.dateSeparator) ? locale.dateSeparator : fallback.dateSeparator;
     settings.timeSeparator =
-        locale.timeSeparator.size() == 1 ? locale.timeSeparator[0] : fallback.timeSeparator;
+        Platform::IsOneCharacter(locale.timeSeparator) ? locale.timeSeparator : fallback.timeSeparator;
     if (!withNames)
         return;
     const auto take = [](auto& names, const auto& given, const auto& fallbackNames) {
@@ -75,14 +75,64 @@ private:
             Append(names[static_cast<std::size_t>(date_.dayOfWeek)]);
     }
 
-    // Time of day at midnight; with an am/pm marker anywhere in the pattern
-    // the hour reads as on a 12-hour clock.
-    static bool UsesTwelveHourClock(std::string_view pattern)
+    // The length of the am/pm marker that starts the text; 0 when none does.
+    static std::size_t MarkerLength(std::string_view text)
     {
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (StartsWithNoCase(text, "am/pm")) return 5;
+        if (StartsWithNoCase(text, "a/p")) return 3;
+        if (StartsWithNoCase(text, "ampm")) return 4;
+        return 0;
+    }
+
+    // The length of the quoted text that starts the pattern, quotes included;
+    // a quote without its partner takes the rest of the pattern.
+    static std::size_t QuotedLength(std::string_view pattern)
+    {
+        const std::size_t close = pattern.find(pattern.front(), 1);
+        return close == std::string_view::npos ? pattern.size() : close + 1;
+    }
+
+    // The length of the run of one letter in one case that starts the pattern.
+    static std::size_t RunLength(std::string_view pattern)
+    {
+        std::size_t run = 1;
+        while (run < pattern.size() && pattern[run] == pattern.front())
+            ++run;
+        return run;
+    }
+
+    // The pattern that a run of d or a c expands in place, if any.
+    const std::string* ExpandedPattern(char letter, std::size_t run) const
+    {
+        if (letter == 'c' || (letter == 'd' && run == 5))
+            return &settings_.shortDatePattern;
+        if (letter == 'd' && run > 5)
+            return &settings_.longDatePattern;
+        return nullptr;
+    }
+
+    // The hour reads as on a 12-hour clock (12 at midnight) when an am/pm
+    // marker stands in the pattern or in a pattern expanded into it, outside
+    // quotes: quoted text is copied, not read.
+    bool UsesTwelveHourClock(std::string_view pattern, int level) const
+    {
+        if (level > MaxExpansionLevel)
+            return false;
+        std::size_t i = 0;
+        while (i < pattern.size()) {
             const std::string_view rest = pattern.substr(i);
-            if (StartsWithNoCase(rest, "am/pm") || StartsWithNoCase(rest, "a/p") || StartsWithNoCase(rest, "ampm"))
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(rest.front())));
+            if (letter == 'a' && MarkerLength(rest) > 0)
                 return true;
+            if (letter == '\'' || letter == '"') {
+                i += QuotedLength(rest);
+                continue;
+            }
+            const std::size_t run = letter == 'a' ? 1 : RunLength(rest);
+            if (const std::string* expanded = ExpandedPattern(letter, run);
+                expanded && UsesTwelveHourClock(*expanded, level + 1))
+                return true;
+            i += run;
         }
         return false;
     }
@@ -91,21 +141,18 @@ private:
     {
         if (level > MaxExpansionLevel)
             return;
-        const bool twelveHour = UsesTwelveHourClock(pattern);
+        const bool twelveHour = UsesTwelveHourClock(pattern, level);
         std::size_t i = 0;
         while (i < pattern.size() && out_.size() <= MaxLength) {
             const char c = pattern[i];
             const std::string_view rest = pattern.substr(i);
-            std::size_t run = 1;
-            while (i + run < pattern.size() && pattern[i + run] == c)
-                ++run;
+            std::size_t run = RunLength(rest);
             switch (std::tolower(static_cast<unsigned char>(c))) {
             case 'd':
                 if (run <= 2) AppendNumber(date_.day, static_cast<int>(run));
                 else if (run == 3) AppendDayName(settings_.shortDayNames);
                 else if (run == 4) AppendDayName(settings_.longDayNames);
-                else if (run == 5) Expand(settings_.shortDatePattern, level + 1);
-                else Expand(settings_.longDatePattern, level + 1);
+                else Expand(*ExpandedPattern('d', run), level + 1);
                 break;
             case 'm':
                 if (run <= 2) AppendNumber(date_.month, static_cast<int>(run));
@@ -126,49 +173,39 @@ private:
             case 't':
                 // Short (t) or long (tt and more) time of day.
                 AppendNumber(twelveHour ? 12 : 0, 1);
-                Append(std::string_view(&settings_.timeSeparator, 1));
+                Append(settings_.timeSeparator);
                 AppendNumber(0, 2);
                 if (run >= 2) {
-                    Append(std::string_view(&settings_.timeSeparator, 1));
+                    Append(settings_.timeSeparator);
                     AppendNumber(0, 2);
                 }
                 break;
             case 'c':
                 // Date and time; the time of a date is midnight and is left out.
-                Expand(settings_.shortDatePattern, level + 1);
+                Expand(*ExpandedPattern('c', run), level + 1);
                 break;
             case 'a':
-                if (StartsWithNoCase(rest, "am/pm")) {
-                    Append(rest.substr(0, 2));
-                    run = 5;
-                } else if (StartsWithNoCase(rest, "a/p")) {
-                    Append(rest.substr(0, 1));
-                    run = 3;
-                } else if (StartsWithNoCase(rest, "ampm")) {
-                    Append("AM");
-                    run = 4;
-                } else {
-                    Append(rest.substr(0, run));
-                }
+                // Not a pattern letter of its own: a marker is tried at each
+                // a, so one that starts inside a run of a is found.
+                run = MarkerLength(rest);
+                if (run == 5) Append(rest.substr(0, 2));       // am/pm: "am" as written
+                else if (run == 3) Append(rest.substr(0, 1));  // a/p: "a" as written
+                else if (run == 4) Append("AM");               // ampm: midnight is AM
+                else Append(rest.substr(0, run = 1));
                 break;
             case '/':
                 for (std::size_t k = 0; k < run; ++k)
-                    Append(std::string_view(&settings_.dateSeparator, 1));
+                    Append(settings_.dateSeparator);
                 break;
             case ':':
                 for (std::size_t k = 0; k < run; ++k)
-                    Append(std::string_view(&settings_.timeSeparator, 1));
+                    Append(settings_.timeSeparator);
                 break;
             case '\'':
             case '"': {
-                const std::size_t close = pattern.find(c, i + 1);
-                if (close == std::string_view::npos) {
-                    Append(pattern.substr(i + 1));
-                    run = pattern.size() - i;
-                } else {
-                    Append(pattern.substr(i + 1, close - i - 1));
-                    run = close - i + 1;
-                }
+                run = QuotedLength(rest);
+                const bool closed = run > 1 && rest[run - 1] == c;
+                Append(rest.substr(1, run - (closed ? 2 : 1)));
                 break;
             }
             default:

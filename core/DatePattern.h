@@ -9,7 +9,11 @@
 //   m, mm      month number, at least one / two digits
 //   mmm        short month name;  mmmm+ long month name
 //   y, yy      the year's last two digits;  yyy+ the year with four digits
-//   h n s t c, am/pm a/p ampm   the time of day, which for a date is midnight
+//   h n s t c, am/pm a/p ampm   the time of day, which for a date is midnight;
+//              h reads 12 (a 12-hour clock) when a marker stands outside
+//              quotes in the pattern or in a pattern expanded into it, else 0
+//   a          a marker is tried at every a, also inside a run of a; an a
+//              that starts none is copied as it is
 //   /  the date separator      :  the time separator
 //   '...' or "..."  copied without the quotes; a quote without its partner
 //                   copies the rest of the pattern
@@ -30,8 +34,9 @@ inline constexpr std::size_t MaxLength = 256;
 struct Settings {
     std::string shortDatePattern = "m/d/yy";
     std::string longDatePattern = "mmmm d, yyyy";
-    char dateSeparator = '/';
-    char timeSeparator = ':';
+    // One character each (see Platform::IsOneCharacter), so possibly several bytes.
+    std::string dateSeparator = "/";
+    std::string timeSeparator = ":";
     std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::array<std::string, 12> longMonthNames{"January", "February", "March",     "April",
@@ -43,7 +48,8 @@ struct Settings {
 };
 
 // Takes what the locale supplies over the built-in fallbacks: the patterns
-// and separators, and (withNames) the month and weekday names.
+// and separators, and (withNames) the month and weekday names. A separator
+// counts only when it is exactly one character.
 void ApplyLocale(Settings& settings, const Platform::LocaleDateSettings& locale, bool withNames);
 
 std::string Format(std::string_view pattern, const Platform::LocalDate& date, const Settings& settings);

@@ -6,9 +6,11 @@
 // system gets one implementation of them (NativeClock(), NativeLocale(),
 // NativeFiles()), and tests put their own in place with ScopedPlatform.
 //
-// File calls never throw: they return std::nullopt on success and the IoError
-// to raise otherwise, already carrying the program's code and message for the
-// platform's error.
+// Failures: every file call but WindowsDirectory() returns std::nullopt on
+// success and the IoError to raise otherwise, already carrying the program's
+// code and message for the platform's error; none of them throws.
+// WindowsDirectory() returns a text, not a handle to check, and throws its
+// IoError instead. The clock and the locale never fail.
 
 #include "IoError.h"
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -49,11 +52,18 @@ public:
     virtual LocalDate Today() = 0;
 };
 
+// Every text comes in the program's 8-bit encoding, the one the log is
+// written in: UTF-8 on Linux, the ANSI code page on Windows.
 class Locale {
 public:
     virtual ~Locale() = default;
     virtual LocaleDateSettings DateSettings() = 0;
 };
+
+// True when the text is exactly one character of the program's 8-bit
+// encoding (one byte in an ANSI code page; one code point, one to four bytes,
+// in UTF-8).
+bool IsOneCharacter(std::string_view text);
 
 using Failure = std::optional<IoError>;
 using FileHandle = std::intptr_t;
@@ -64,8 +74,9 @@ class Files {
 public:
     virtual ~Files() = default;
 
-    // The directory that holds the log, read anew at every call. The one
-    // call that throws: IoError 3 when the system has no such directory.
+    // The directory that holds the log, read anew at every call. Throws
+    // IoError 3 when the system has no such directory (the one call that
+    // throws rather than returning its failure).
     virtual std::string WindowsDirectory() = 0;
     // What goes between that directory and the file name.
     virtual std::string PathSeparator() const = 0;
@@ -73,12 +84,19 @@ public:
     // True when the path names an entry that is not a directory.
     virtual bool Exists(const std::string& path) = 0;
 
+    // The three opens take a regular file only: anything else in its place
+    // (a FIFO, a socket, a device, also through a link) is refused at once,
+    // without waiting, with IoError 5.
+    //
     // Open an existing file for reading; other writers are not kept out.
     [[nodiscard]] virtual Failure OpenRead(const std::string& path, FileHandle& handle) = 0;
     // Open an existing file for reading and writing, without truncating it,
     // keeping every other writer out until Close.
     [[nodiscard]] virtual Failure OpenAppend(const std::string& path, FileHandle& handle) = 0;
-    // Create the file for reading and writing, with the same exclusion.
+    // Create the file, empty, for reading and writing, with the same
+    // exclusion. Never truncates: a file that exists by the time of the call
+    // (another instance may have created it since the caller's existence
+    // test) is opened as it stands, so that its records stay.
     [[nodiscard]] virtual Failure Create(const std::string& path, FileHandle& handle) = 0;
 
     [[nodiscard]] virtual Failure Size(FileHandle handle, std::uint64_t& size) = 0;

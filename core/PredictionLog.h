@@ -7,9 +7,10 @@
 //  - Every operation opens and closes the file within the call and closes it
 //    (releasing its lock) before an error leaves; a later call can always
 //    open it again.
-//  - AppendPrediction writes one record of one line. CR, LF and byte 26 in the
-//    name or the question are stored as spaces, so that a record never splits
-//    and never hides what follows; every other byte is stored as given.
+//  - AppendPrediction writes one record of one line. CR, LF and byte 26 in
+//    any of its four fields (name, date text, question, answer) are stored
+//    as spaces, so that a record never splits and never hides what follows;
+//    every other byte is stored as given.
 //  - AppendPrediction first cuts the file at the first byte 26 among its last
 //    128 bytes, starts the record on a line of its own, writes it in 128-byte
 //    pieces, and syncs it to the disk. A failed write cuts the file back to

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::LocaleDateSettings locale;
     locale.shortDatePattern = input.ConsumeRandomLengthString(LocaleBuffer);
     locale.longDatePattern = input.ConsumeRandomLengthString(LocaleBuffer);
-    locale.dateSeparator = input.ConsumeRandomLengthString(2);
-    locale.timeSeparator = input.ConsumeRandomLengthString(2);
+    locale.dateSeparator = input.ConsumeRandomLengthString(4);
+    locale.timeSeparator = input.ConsumeRandomLengthString(4);
 
     // Any date a clock can report, and a few it should not (month 0 or 13,
     // weekday 7), which must still give a bounded text.

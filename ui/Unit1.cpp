@@ -223,7 +223,8 @@ void Tmain::Exit1Click() { close(); }
 
 void Tmain::Scores1Click()
 {
-    // The window shows itself, still empty, before the log is read.
+    // The window shows itself, still empty, and becomes the active window
+    // before the log is read: an error box about the read returns to it.
     scores::predictions = new scores::Tpredictions(this);
     scores::predictions->ReadPredictions();
 }

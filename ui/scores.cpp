@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +28,11 @@
 
 namespace scores {
 namespace {
+
+// How long a new window waits for the window system to make it the active
+// one. A window manager does so within milliseconds; one that never does
+// (or a platform without activation) costs no more than this.
+constexpr int ActivationPatienceMs = 500;
 
 // U+2028, a break inside a line of the box.
 constexpr char LineSeparatorUtf8[] = "\xE2\x80\xA8";
@@ -225,6 +232,24 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
     Forms::FitClientArea(ui_->client);
     new Forms::FramedWindow(this, QSize(435, 300), QPoint(200, 104));
     show();
+    BecomeActive();
+}
+
+void Tpredictions::BecomeActive()
+{
+    // The window system activates a shown window a moment later, not within
+    // activateWindow(). Until it has, events other than input are handled,
+    // which also paints the still empty window; input waits.
+    activateWindow();
+    if (isActiveWindow())
+        return;
+    QEventLoop waiting;
+    QTimer::singleShot(ActivationPatienceMs, &waiting, &QEventLoop::quit);
+    connect(qApp, &QGuiApplication::focusWindowChanged, &waiting, [this, &waiting] {
+        if (isActiveWindow())
+            waiting.quit();
+    });
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 Tpredictions::~Tpredictions() = default;

@@ -42,7 +42,9 @@ class Tpredictions final : public QWidget {
     Q_OBJECT
 
 public:
-    // Shows itself at once, with its text box still empty.
+    // Shows itself at once, with its text box still empty, and becomes the
+    // active window, so that an error box about the read that follows
+    // returns to it.
     explicit Tpredictions(QWidget* owner);
     ~Tpredictions() override;
 
@@ -59,6 +61,7 @@ public:
     void ReadPredictions();
 
 private:
+    void BecomeActive();
     void AppendToMemo(const QString& lines);
 
     std::unique_ptr<Ui::Tpredictions> ui_;

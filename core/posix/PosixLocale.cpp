@@ -3,8 +3,10 @@
 #include "StrftimePattern.h"
 
 #include <cstdlib>
-#include <locale.h>
+#include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
+#include <string>
 #include <string_view>
 
 namespace Platform {
@@ -25,9 +27,62 @@ bool IsCLocale(std::string_view name)
     return name == "C" || name == "POSIX" || name.starts_with("C.");
 }
 
+bool IsUtf8Codeset(std::string_view codeset) { return codeset == "UTF-8" || codeset == "utf8"; }
+
+// Converts the texts of one codeset to UTF-8, the encoding of every text the
+// program writes on Linux, so that a record never mixes two encodings.
+class Utf8Converter {
+public:
+    explicit Utf8Converter(const char* codeset)
+        : identity_(IsUtf8Codeset(codeset)),
+          descriptor_(identity_ ? NoDescriptor() : ::iconv_open("UTF-8", codeset))
+    {
+    }
+    ~Utf8Converter()
+    {
+        if (descriptor_ != NoDescriptor())
+            ::iconv_close(descriptor_);
+    }
+    Utf8Converter(const Utf8Converter&) = delete;
+    Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+    // The text in UTF-8; empty (so the program's fallback takes its place)
+    // when it cannot be converted.
+    std::string operator()(const std::string& text) const
+    {
+        if (identity_ || text.empty())
+            return text;
+        if (descriptor_ == NoDescriptor())
+            return std::string();
+        ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+        std::string out(4 * text.size() + 16, '\0');
+        char* in = const_cast<char*>(text.data());
+        std::size_t inLeft = text.size();
+        char* to = out.data();
+        std::size_t toLeft = out.size();
+        if (::iconv(descriptor_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
+            ::iconv(descriptor_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+            return std::string();
+        out.resize(out.size() - toLeft);
+        return out;
+    }
+
+private:
+    static iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
+
+    bool identity_;
+    iconv_t descriptor_;
+};
+
+// The LC_TIME locale, its items in UTF-8. It is opened for LC_CTYPE too,
+// under the same name: that category says the codeset its texts are in.
 class TimeLocale {
 public:
-    TimeLocale() : locale_(::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0))) {}
+    explicit TimeLocale(const std::string& name)
+        : locale_(::newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(0))),
+          toUtf8_(locale_ ? ::nl_langinfo_l(CODESET, locale_) : "UTF-8")
+    {
+    }
     ~TimeLocale()
     {
         if (locale_)
@@ -37,28 +92,68 @@ public:
     TimeLocale& operator=(const TimeLocale&) = delete;
 
     explicit operator bool() const { return locale_ != static_cast<locale_t>(0); }
-    std::string Item(nl_item item) const { return ::nl_langinfo_l(item, locale_); }
+    std::string Item(nl_item item) const { return toUtf8_(::nl_langinfo_l(item, locale_)); }
 
 private:
     locale_t locale_;
+    Utf8Converter toUtf8_;
 };
 
 }  // namespace
+
+// Once the locale's texts are UTF-8, "exactly one character" means one code
+// point: a single well-formed UTF-8 sequence of one to four bytes (so the
+// "年" of "%Y年%m月%d日" is one character, three bytes). A text of two code
+// points, or bytes that are no valid sequence, is not one character.
+bool IsOneCharacter(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t point = 0;
+    if (lead < 0x80) {
+        length = 1;
+        point = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07u;
+    } else {
+        return false;
+    }
+    if (text.size() != length)
+        return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0u) != 0x80u)
+            return false;
+        point = (point << 6) | (byte(i) & 0x3Fu);
+    }
+    // No overlong form, no surrogate, nothing beyond U+10FFFF.
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    return point >= smallest[length] && !(point >= 0xD800 && point <= 0xDFFF) && point <= 0x10FFFF;
+}
 
 LocaleDateSettings ReadLocaleDateSettings()
 {
     LocaleDateSettings settings;
     if (IsCLocale(TimeLocaleName()))
         return settings;
-    const TimeLocale locale;
+    const TimeLocale locale{std::string(TimeLocaleName())};
     if (!locale)
         return settings;  // not installed: the C library falls back to C as well
 
     const std::string dateFormat = locale.Item(D_FMT);
     settings.dateSeparator = SeparatorOf(dateFormat);
     settings.timeSeparator = SeparatorOf(locale.Item(T_FMT));
-    const char dateSeparator = settings.dateSeparator.size() == 1 ? settings.dateSeparator[0] : '/';
-    const char timeSeparator = settings.timeSeparator.size() == 1 ? settings.timeSeparator[0] : ':';
+    const std::string dateSeparator = settings.dateSeparator.empty() ? "/" : settings.dateSeparator;
+    const std::string timeSeparator = settings.timeSeparator.empty() ? ":" : settings.timeSeparator;
     settings.shortDatePattern = DatePatternFromStrftime(dateFormat, dateSeparator, timeSeparator).pattern;
     // The C library has no long date format: the program's fallback stands.
 

@@ -193,19 +193,9 @@ public:
         return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     }
 
-    // O_NONBLOCK keeps a FIFO put in the log's place from hanging the program.
-    // A device in its place (/dev/zero, say) has no end to read to: it is
-    // refused like a file that may not be read.
     Failure OpenRead(const std::string& path, FileHandle& handle) override
     {
-        if (auto failure = Open(path, O_RDONLY, false, handle))
-            return failure;
-        struct stat st {};
-        if (::fstat(Fd(handle), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
-            ::close(Fd(handle));
-            return IoError(IoCode::AccessDenied);
-        }
-        return std::nullopt;
+        return Open(path, O_RDONLY, false, handle);
     }
 
     Failure OpenAppend(const std::string& path, FileHandle& handle) override
@@ -303,11 +293,26 @@ public:
     }
 
 private:
+    // The log is a regular file. Anything else in its place, directly or
+    // through a link, is refused as a file that may not be used: a FIFO
+    // (reading would wait for a writer, appending would write into a pipe),
+    // a socket (which open() refuses with ENXIO), a character or block device
+    // (/dev/zero has no end to read to, /dev/null takes records and keeps
+    // none). O_NONBLOCK keeps the open of a FIFO from waiting, O_NOCTTY keeps
+    // a terminal from becoming ours, and the test is made on the descriptor
+    // opened, so nothing can be swapped in between. (A directory of the
+    // log's name is no file to Exists(): nothing is read from it, and the
+    // append's create fails with EISDIR, code 5 as well.)
     static Failure Open(const std::string& path, int flags, bool exclusive, FileHandle& handle)
     {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
         if (fd < 0)
-            return ErrorFor(errno, path);
+            return errno == ENXIO ? IoError(IoCode::AccessDenied) : ErrorFor(errno, path);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return IoError(IoCode::AccessDenied);
+        }
         if (exclusive) {
             if (auto failure = Lock(fd, path)) {
                 ::close(fd);

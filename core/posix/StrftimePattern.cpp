@@ -1,5 +1,7 @@
 #include "StrftimePattern.h"
 
+#include "Platform.h"
+
 #include <cctype>
 
 namespace {
@@ -34,7 +36,10 @@ std::string Expanded(std::string_view format)
 
 class Converter {
 public:
-    Converter(char dateSeparator, char timeSeparator) : dateSeparator_(dateSeparator), timeSeparator_(timeSeparator) {}
+    Converter(std::string_view dateSeparator, std::string_view timeSeparator)
+        : dateSeparator_(dateSeparator), timeSeparator_(timeSeparator)
+    {
+    }
 
     StrftimeConversion Run(std::string_view format)
     {
@@ -97,9 +102,11 @@ private:
     // stay bare when they are the very separators they would stand for.
     void Literal(char c)
     {
-        const bool letter = std::isalpha(static_cast<unsigned char>(c)) != 0;
-        const bool quoteNeeded = letter || c == '\'' || c == '"' || (c == '/' && dateSeparator_ != '/') ||
-                                 (c == ':' && timeSeparator_ != ':');
+        // ASCII letters only, whatever the C library's current locale: the
+        // bytes of a UTF-8 character are never pattern letters.
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool quoteNeeded = letter || c == '\'' || c == '"' || (c == '/' && dateSeparator_ != "/") ||
+                                 (c == ':' && timeSeparator_ != ":");
         if (!quoteNeeded) {
             CloseQuote();
             result_.pattern += c;
@@ -122,14 +129,15 @@ private:
         }
     }
 
-    char dateSeparator_, timeSeparator_;
+    std::string_view dateSeparator_, timeSeparator_;
     char openQuote_ = 0;
     StrftimeConversion result_;
 };
 
 }  // namespace
 
-StrftimeConversion DatePatternFromStrftime(std::string_view format, char dateSeparator, char timeSeparator)
+StrftimeConversion DatePatternFromStrftime(std::string_view format, std::string_view dateSeparator,
+                                           std::string_view timeSeparator)
 {
     return Converter(dateSeparator, timeSeparator).Run(Expanded(format));
 }
@@ -158,5 +166,5 @@ std::string SeparatorOf(std::string_view format)
         if (afterField)
             between += expanded[i];
     }
-    return between.size() == 1 ? between : std::string();
+    return Platform::IsOneCharacter(between) ? between : std::string();
 }

@@ -16,8 +16,10 @@ struct StrftimeConversion {
 };
 
 // dateSeparator/timeSeparator: what '/' and ':' in the pattern will stand for.
-StrftimeConversion DatePatternFromStrftime(std::string_view format, char dateSeparator, char timeSeparator);
+StrftimeConversion DatePatternFromStrftime(std::string_view format, std::string_view dateSeparator,
+                                           std::string_view timeSeparator);
 
 // The single character between the first two fields of a format ("%d.%m.%Y"
-// gives "."), or empty when that is not exactly one byte.
+// gives ".", "%Y年%m月%d日" gives "年"), or empty when that is not exactly one
+// character (Platform::IsOneCharacter).
 std::string SeparatorOf(std::string_view format);

@@ -77,6 +77,14 @@ public:
     }
 };
 
+}  // namespace
+
+// A character of the ANSI code page counts as one byte, as the program has
+// always counted it: a separator of a double-byte character takes the fallback.
+bool IsOneCharacter(std::string_view text) { return text.size() == 1; }
+
+namespace {
+
 class Win32Files final : public Files {
 public:
     std::string WindowsDirectory() override
@@ -117,9 +125,11 @@ public:
         return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, handle);
     }
 
+    // OPEN_ALWAYS, not CREATE_ALWAYS: a log that another instance created
+    // since our existence test keeps its records, and ours follows them.
     Failure Create(const std::string& path, FileHandle& handle) override
     {
-        return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, handle);
+        return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, handle);
     }
 
     Failure Size(FileHandle handle, std::uint64_t& size) override

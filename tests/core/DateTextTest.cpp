@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"hh:nn:ss h n s", "00:00:00 0 0 0"}, PatternCase{"t|tt", "0:00|0:00:00"},
         PatternCase{"h AM/PM", "12 AM"}, PatternCase{"hh am/pm", "12 am"}, PatternCase{"a/p", "a"},
         PatternCase{"ampm", "AM"}, PatternCase{"c", "6/19/96"},
+        // A marker may start inside a run of a; an a that starts none is copied.
+        PatternCase{"aam/pm", "aam"}, PatternCase{"AAM/PM", "AAM"}, PatternCase{"AAMPM", "AAM"},
+        PatternCase{"aa/p", "aa"}, PatternCase{"h a aA", "0 a aA"},
+        // Only a marker outside quotes makes the hour read 12.
+        PatternCase{"h 'am/pm'", "0 am/pm"}, PatternCase{"hh \"a/p\"", "00 a/p"}, PatternCase{"h am/pm", "12 am"},
+        PatternCase{"t 'ampm' h", "0:00 ampm 0"}, PatternCase{"h 'x' ampm", "12 x AM"},
         PatternCase{"xz!-#%+e g", "xz!-#%+e g"}, PatternCase{"", ""}));
 
 TEST(DatePattern, SmallDaysAndMonthsAndTheCentury)
@@ -49,8 +55,8 @@ TEST(DatePattern, SmallDaysAndMonthsAndTheCentury)
 TEST(DatePattern, SeparatorsComeFromTheSettings)
 {
     DatePattern::Settings settings;
-    settings.dateSeparator = '.';
-    settings.timeSeparator = 'h';
+    settings.dateSeparator = ".";
+    settings.timeSeparator = "h";
     EXPECT_EQ(DatePattern::Format("d/m/yyyy hh:nn", {1996, 6, 19, 3}, settings), "19.6.1996 00h00");
 }
 
@@ -63,6 +69,20 @@ TEST(DatePattern, ExpandsNestedPatternsOneLevelDeepOnly)
     EXPECT_EQ(DatePattern::Format("ddddd", date, settings), "<|||19>");
     EXPECT_EQ(DatePattern::Format("dddddd", date, settings), "{}");
     EXPECT_EQ(DatePattern::Format("d ddddd", date, settings), "19 <|||19>");
+}
+
+// A marker in a pattern expanded into the pattern counts for its hours, a
+// quoted one does not.
+TEST(DatePattern, MarkersOfExpandedPatternsSetTheClock)
+{
+    DatePattern::Settings settings;
+    const Platform::LocalDate date{1996, 6, 19, 3};
+    settings.shortDatePattern = "a/p";
+    EXPECT_EQ(DatePattern::Format("h ddddd", date, settings), "12 a");
+    settings.shortDatePattern = "'a/p'";
+    EXPECT_EQ(DatePattern::Format("h ddddd", date, settings), "0 a/p");
+    settings.longDatePattern = "hh \"am/pm\" ampm";
+    EXPECT_EQ(DatePattern::Format("h dddddd", date, settings), "12 12 am/pm AM");
 }
 
 TEST(DatePattern, CutsTheTextAt256Bytes)
@@ -86,8 +106,8 @@ TEST(DateSettings, TheLocaleOverridesEachFallbackItSupplies)
 
     EXPECT_EQ(settings.shortDatePattern, "dd.mm.yyyy");
     EXPECT_EQ(settings.longDatePattern, "mmmm d, yyyy");
-    EXPECT_EQ(settings.dateSeparator, '/');
-    EXPECT_EQ(settings.timeSeparator, '.');
+    EXPECT_EQ(settings.dateSeparator, "/");
+    EXPECT_EQ(settings.timeSeparator, ".");
     EXPECT_EQ(settings.longMonthNames[5], "Juni");
     EXPECT_EQ(settings.longMonthNames[6], "July");
     EXPECT_EQ(settings.shortDayNames[0], "Sun");

@@ -1,6 +1,7 @@
 // The date text under the C library's locales: the locale's date format
 // turned into the pattern language must give exactly what strftime("%x")
-// gives, for every installed locale whose format the language can express.
+// gives, in UTF-8 whatever the locale's codeset, for every installed locale
+// whose format the language can express.
 
 #include "DatePattern.h"
 #include "PosixLocale.h"
@@ -9,6 +10,8 @@
 #include "TestPlatform.h"
 
 #include <gtest/gtest.h>
+
+#include <iconv.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +58,7 @@ class StrftimeConversionTable : public testing::TestWithParam<ConversionCase> {}
 TEST_P(StrftimeConversionTable, GivesThePattern)
 {
     const StrftimeConversion converted =
-        DatePatternFromStrftime(GetParam().format, SeparatorOf(GetParam().format).empty() ? '/' : SeparatorOf(GetParam().format)[0], ':');
+        DatePatternFromStrftime(GetParam().format, SeparatorOf(GetParam().format).empty() ? "/" : SeparatorOf(GetParam().format), ":");
     EXPECT_EQ(converted.pattern, GetParam().pattern);
     EXPECT_EQ(converted.exact, GetParam().exact);
 }
@@ -73,14 +76,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"%Od", "dd", false}, ConversionCase{"%C%y", "yy", false},
                     ConversionCase{"%_d", "dd", false}, ConversionCase{"%j", "", false}));
 
-TEST(StrftimeConversion, SeparatorIsTheOneByteBetweenTheFirstTwoFields)
+TEST(StrftimeConversion, SeparatorIsTheOneCharacterBetweenTheFirstTwoFields)
 {
     EXPECT_EQ(SeparatorOf("%d.%m.%Y"), ".");
     EXPECT_EQ(SeparatorOf("%D"), "/");
     EXPECT_EQ(SeparatorOf("%T"), ":");
-    EXPECT_EQ(SeparatorOf("%Y\xe5\xb9\xb4%m"), "");  // more than one byte
+    EXPECT_EQ(SeparatorOf("%Y\xe5\xb9\xb4%m"), "\xe5\xb9\xb4");  // one character in three bytes
+    EXPECT_EQ(SeparatorOf("%Y\xeb\x85\x84 %m"), "");             // two characters
     EXPECT_EQ(SeparatorOf("%Y. %m. %d."), "");
     EXPECT_EQ(SeparatorOf("%d"), "");
+}
+
+// One character of UTF-8 is one code point: one well-formed sequence.
+TEST(Utf8Separator, IsOneCodePoint)
+{
+    struct Case {
+        const char* text;
+        bool one;
+    };
+    const Case cases[] = {
+        {"/", true},           {"\xc2\xb7", true},            {"\xe5\xb9\xb4", true},
+        {"\xf0\x9f\x98\x80", true}, {"", false},                 {"..", false},
+        {"\xc2", false},        {"\xe5\xb9", false},             {"\xb7", false},
+        {"\xc0\xaf", false},    {"\xed\xa0\x80", false},         {"\xf4\x90\x80\x80", false},
+        {"a\xcc\x81", false},   {"\xc2\xb7.", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::IsOneCharacter(c.text), c.one) << testing::PrintToString(std::string(c.text));
+
+    DatePattern::Settings settings;
+    Platform::LocaleDateSettings locale;
+    locale.dateSeparator = "\xe5\xb9\xb4";
+    locale.timeSeparator = "\xc2\xb7";
+    DatePattern::ApplyLocale(settings, locale, false);
+    EXPECT_EQ(DatePattern::Format("d/m hh:nn", {1996, 6, 19, 3}, settings), "19\xe5\xb9\xb4" "6 00\xc2\xb7" "00");
+    locale.dateSeparator = "\xe5\xb9";  // a character cut short: the fallback stands
+    DatePattern::ApplyLocale(settings, locale, false);
+    EXPECT_EQ(settings.dateSeparator, "/");
 }
 
 // strftime in the C locale against the pattern made from the same format,
@@ -95,8 +127,8 @@ TEST(StrftimeConversion, ConvertedPatternsFormatAsStrftimeDoes)
     for (const std::string& format : formats) {
         const std::string separator = SeparatorOf(format);
         DatePattern::Settings settings;
-        settings.dateSeparator = separator.empty() ? '/' : separator[0];
-        const StrftimeConversion converted = DatePatternFromStrftime(format, settings.dateSeparator, ':');
+        settings.dateSeparator = separator.empty() ? "/" : separator;
+        const StrftimeConversion converted = DatePatternFromStrftime(format, settings.dateSeparator, ":");
         ASSERT_TRUE(converted.exact) << format;
         for (const std::tm& tm : dates) {
             char expected[256];
@@ -140,7 +172,61 @@ std::vector<std::string> InstalledLocales()
     return names;
 }
 
-TEST(NativeLocale, EveryExpressibleInstalledLocaleMatchesStrftime)
+// A text of the locale's codeset in UTF-8, converted apart from the program.
+std::string InUtf8(const std::string& text, locale_t locale)
+{
+    const std::string codeset = ::nl_langinfo_l(CODESET, locale);
+    if (codeset == "UTF-8")
+        return text;
+    const iconv_t convert = ::iconv_open("UTF-8", codeset.c_str());
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return "<no conversion from " + codeset + ">";
+    std::string out(4 * text.size() + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    char* to = out.data();
+    // The second call hands out what a stateful codeset held back (CP1255
+    // keeps a letter until it knows no combining mark follows).
+    const bool converted = ::iconv(convert, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
+                           ::iconv(convert, nullptr, nullptr, &to, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(convert);
+    if (!converted)
+        return "<not " + codeset + ">";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+bool IsAscii(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::string Strftime(const char* format, const Platform::LocalDate& date, locale_t locale)
+{
+    std::tm tm{};
+    tm.tm_year = date.year - 1900;
+    tm.tm_mon = date.month - 1;
+    tm.tm_mday = date.day;
+    tm.tm_wday = date.dayOfWeek;
+    char text[512];
+    const std::size_t length = ::strftime_l(text, sizeof text, format, &tm, locale);
+    return std::string(text, length);
+}
+
+// The pattern language has no space-padded day; for %e it takes the day
+// without padding, which is what strftime gives for %-d.
+std::string NearestFormat(std::string format)
+{
+    for (std::size_t at = format.find("%e"); at != std::string::npos; at = format.find("%e", at))
+        format.replace(at, 2, "%-d");
+    return format;
+}
+
+TEST(NativeLocale, EveryExpressibleInstalledLocaleMatchesStrftimeInUtf8)
 {
     const std::vector<std::string> locales = InstalledLocales();
     if (locales.empty())
@@ -148,40 +234,76 @@ TEST(NativeLocale, EveryExpressibleInstalledLocaleMatchesStrftime)
 
     const std::vector<Platform::LocalDate> dates = {
         {1996, 6, 19, 3}, {2005, 1, 2, 0}, {2024, 12, 9, 1}, {2001, 10, 31, 3}, {2026, 3, 7, 6}};
-    int checked = 0;
-    std::vector<std::string> excluded;
+    int checked = 0, legacy = 0, legacyNonAscii = 0;
+    std::vector<std::string> excluded, legacyNames;
     for (const std::string& name : locales) {
         const locale_t reference = ::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
         if (!reference)
             continue;
         const std::string dateFormat = ::nl_langinfo_l(D_FMT, reference);
-        if (!DatePatternFromStrftime(dateFormat, '/', ':').exact) {
+        const std::string format = NearestFormat(dateFormat);
+        if (!DatePatternFromStrftime(format, "/", ":").exact) {
             excluded.push_back(name + " (" + dateFormat + ")");
             ::freelocale(reference);
             continue;
         }
+        const bool utf8 = std::string(::nl_langinfo_l(CODESET, reference)) == "UTF-8";
+        bool nonAscii = false;
         ScopedLcAll lcAll(name);
         TestPlatform::FixedClock clock;
         Platform::ScopedPlatform scope(&clock, &Platform::NativeLocale());
         PredictionLog::LoadDateSettings();
         for (const Platform::LocalDate& date : dates) {
             clock.today = date;
-            std::tm tm{};
-            tm.tm_year = date.year - 1900;
-            tm.tm_mon = date.month - 1;
-            tm.tm_mday = date.day;
-            tm.tm_wday = date.dayOfWeek;
-            char expected[512];
-            ::strftime_l(expected, sizeof expected, "%x", &tm, reference);
+            const std::string expected = InUtf8(Strftime(format.c_str(), date, reference), reference);
+            nonAscii = nonAscii || !IsAscii(expected);
             EXPECT_EQ(PredictionLog::CurrentDateText(), expected) << name << " with " << dateFormat;
         }
         ::freelocale(reference);
         ++checked;
+        if (!utf8) {
+            ++legacy;
+            if (nonAscii) {
+                ++legacyNonAscii;
+                legacyNames.push_back(name);
+            }
+        }
     }
-    std::cout << "checked " << checked << " locales; excluded " << excluded.size()
-              << " whose date format the pattern language cannot express:\n";
+    std::cout << "checked " << checked << " locales, " << legacy << " of them not UTF-8 (" << legacyNonAscii
+              << " with non-ASCII dates:";
+    for (const std::string& name : legacyNames)
+        std::cout << ' ' << name;
+    std::cout << "); excluded " << excluded.size() << " whose date format the pattern language cannot express:\n";
     for (const std::string& name : excluded)
         std::cout << "  " << name << "\n";
+    EXPECT_GT(checked, 0);
+}
+
+// The month and weekday names of every installed locale, long and short, all
+// twelve months and seven days, in UTF-8, as strftime gives them.
+TEST(NativeLocale, NamesOfEveryInstalledLocaleAreUtf8)
+{
+    const std::vector<std::string> locales = InstalledLocales();
+    if (locales.empty())
+        GTEST_SKIP() << "no locale installed besides C";
+    int checked = 0;
+    for (const std::string& name : locales) {
+        const locale_t reference = ::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+        if (!reference)
+            continue;
+        ScopedLcAll lcAll(name);
+        DatePattern::Settings settings;
+        DatePattern::ApplyLocale(settings, Platform::ReadLocaleDateSettings(), true);
+        for (int month = 1; month <= 12; ++month) {
+            const int day = month % 7;
+            const Platform::LocalDate date{2024, month, 1, day};
+            EXPECT_EQ(DatePattern::Format("dddd|ddd|mmmm|mmm", date, settings),
+                      InUtf8(Strftime("%A|%a|%B|%b", date, reference), reference))
+                << name;
+        }
+        ::freelocale(reference);
+        ++checked;
+    }
     EXPECT_GT(checked, 0);
 }
 

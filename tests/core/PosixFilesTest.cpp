@@ -19,7 +19,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,23 +163,80 @@ TEST(ErrorNumbers, NoSuchFileInAMissingDirectoryIsAnInvalidPath)
 
 // --- refusals as root would not see them --------------------------------------
 
-TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
+// Anything but a regular file in the log's place, directly or through a
+// link, is refused with code 5 by reading and by appending, at once and
+// without waiting, and the refusal releases it for the next call. (A
+// directory of that name has its own behaviour, tested with the log's
+// rules.)
+enum class NotAFile { Fifo, FifoWithReader, Socket, NullDevice, ZeroDevice, FullDevice, LinkToFifo };
+
+struct NotAFileCase {
+    std::string name;
+    NotAFile kind;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileInPlace : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
 {
     TestPlatform::TempLogFiles temp;
     NativeLog log(temp.Directory());
-    fs::create_symlink("/dev/full", temp.LogPath());
-    EXPECT_EQ(AppendCode(), 101);
-    EXPECT_EQ(AppendCode(), 101) << "the first failure left the log held";
+    const std::string path = temp.LogPath().string();
+    int reader = -1, socket = -1;
+    switch (GetParam().kind) {
+    case NotAFile::Fifo:
+    case NotAFile::FifoWithReader:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        if (GetParam().kind == NotAFile::FifoWithReader) {
+            ASSERT_GE(reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), 0);
+        }
+        break;
+    case NotAFile::LinkToFifo:
+        ASSERT_EQ(::mkfifo((temp.Directory() / "fifo").c_str(), 0600), 0);
+        fs::create_symlink("fifo", path);
+        break;
+    case NotAFile::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_GE(socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(socket, 1), 0);
+        break;
+    }
+    case NotAFile::NullDevice: fs::create_symlink("/dev/null", path); break;
+    case NotAFile::ZeroDevice: fs::create_symlink("/dev/zero", path); break;
+    case NotAFile::FullDevice: fs::create_symlink("/dev/full", path); break;
+    }
+
+    const TestPlatform::Raised denied{5, "File access denied"};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(TestPlatform::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
+        EXPECT_EQ(TestPlatform::RaisedBy([] {
+                      PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
+                  }),
+                  denied);
+    }
+    if (reader >= 0) {
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0) << "a record went into the pipe";
+        ::close(reader);
+    }
+    if (socket >= 0)
+        ::close(socket);
 }
 
-TEST(Refusals, ADeviceInPlaceOfTheLogIsNotReadForever)
-{
-    TestPlatform::TempLogFiles temp;
-    NativeLog log(temp.Directory());
-    fs::create_symlink("/dev/zero", temp.LogPath());
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::ReadPredictions([](std::string_view) {}); }),
-              (TestPlatform::Raised{5, "File access denied"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFileInPlace,
+    testing::Values(NotAFileCase{"fifo", NotAFile::Fifo}, NotAFileCase{"fifo_with_a_reader", NotAFile::FifoWithReader},
+                    NotAFileCase{"link_to_a_fifo", NotAFile::LinkToFifo}, NotAFileCase{"socket", NotAFile::Socket},
+                    NotAFileCase{"link_to_dev_null", NotAFile::NullDevice},
+                    NotAFileCase{"link_to_dev_zero", NotAFile::ZeroDevice},
+                    NotAFileCase{"link_to_dev_full", NotAFile::FullDevice}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
 
 // Runs fn in a child process as an unprivileged user (root bypasses file
 // permission bits) and returns its exit status.

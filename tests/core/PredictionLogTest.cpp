@@ -64,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "A  n 6/19/96 Question: rain ?  Answer: Maybe\r\n"}),
     CaseName{});
 
+// The date text (a locale's pattern may hold a line end) and the answer are
+// mended like the typed fields.
+TEST(AppendPrediction, MendsEveryFieldNotOnlyTheTypedOnes)
+{
+    TestPlatform::Fixture fixture;
+    PredictionLog::AppendPrediction("A\rn", "6/19\n96\x1a", "Q\x1a?", "May\r\nbe");
+    EXPECT_EQ(fixture.files.ReadLog(), "A n 6/19 96  Question: Q ? Answer: May  be\r\n");
+}
+
 TEST(AppendPrediction, CreatesTheLogThenAppendsInOrder)
 {
     TestPlatform::Fixture fixture;

@@ -228,23 +228,27 @@ private Q_SLOTS:
     void logsThatAreNoPlainFile_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("listBox");  // empty: no box
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("ask");
         QTest::addColumn<QString>("askBox");  // empty: no box
 
         const QString elsewhereLine = QStringLiteral("Eve 6/19/96 Question: Elsewhere? Answer: Yes");
-        QTest::newRow("a directory") << "directory" << QStringList() << true << "File access denied.";
-        QTest::newRow("a link to a file elsewhere") << "link" << QStringList{elsewhereLine} << true << QString();
-        QTest::newRow("a link to nothing") << "dangling link" << QStringList() << true << QString();
-        QTest::newRow("a link to itself") << "link loop" << QStringList() << true << "Invalid filename.";
-        // A named pipe is listed as empty at once; what an Ask writes into
-        // it is gone, so no Ask here.
-        QTest::newRow("a named pipe without a writer") << "pipe" << QStringList() << false << QString();
+        QTest::newRow("a directory") << "directory" << QString() << QStringList() << true << "File access denied.";
+        QTest::newRow("a link to a file elsewhere")
+            << "link" << QString() << QStringList{elsewhereLine} << true << QString();
+        QTest::newRow("a link to nothing") << "dangling link" << QString() << QStringList() << true << QString();
+        QTest::newRow("a link to itself")
+            << "link loop" << QString() << QStringList() << true << "Invalid filename.";
+        // A named pipe is no file: refused at once, listing and Ask alike.
+        QTest::newRow("a named pipe without a writer")
+            << "pipe" << "File access denied." << QStringList() << true << "File access denied.";
     }
 
     void logsThatAreNoPlainFile()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, listBox);
         QFETCH(QStringList, lines);
         QFETCH(bool, ask);
         QFETCH(QString, askBox);
@@ -272,7 +276,10 @@ private Q_SLOTS:
         UiTest::ErrorBoxWatcher watcher;
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
-        QVERIFY(watcher.Boxes().isEmpty());
+        const qsizetype listingBoxes = listBox.isEmpty() ? 0 : 1;
+        QCOMPARE(watcher.Boxes().size(), listingBoxes);
+        if (listingBoxes > 0)
+            QCOMPARE(watcher.Boxes().first().text, listBox);
         QCOMPARE(UiTest::Lines(memo), lines);
         if (!ask)
             return;
@@ -280,10 +287,10 @@ private Q_SLOTS:
         Ask(QStringLiteral("Will it rain?"));
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
         if (askBox.isEmpty()) {
-            QVERIFY(watcher.Boxes().isEmpty());
+            QCOMPARE(watcher.Boxes().size(), listingBoxes);
         } else {
-            QCOMPARE(watcher.Boxes().size(), 1);
-            QCOMPARE(watcher.Boxes().first().text, askBox);
+            QCOMPARE(watcher.Boxes().size(), listingBoxes + 1);
+            QCOMPARE(watcher.Boxes().last().text, askBox);
         }
 
         // A link stays a link, and a record goes to the file it names.
@@ -302,6 +309,8 @@ private Q_SLOTS:
             QCOMPARE(file.readAll(), record);
         } else if (kind == QLatin1String("link loop")) {
             QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(QFileInfo(log_->LogPath()).isFile(), false);
         }
     }
 

@@ -101,10 +101,20 @@ public:
     // The log's path, written the plain way.
     std::string LogPath() const { return directory_ + "\\varlun.txt"; }
     void ReportWithTrailingBackslash() { reported_ = directory_ + "\\"; }
+    // The next existence test finds no log, as when another program creates
+    // it right after that test.
+    bool missTheLogOnce = false;
 
     std::string WindowsDirectory() override { return reported_; }
     std::string PathSeparator() const override { return Native().PathSeparator(); }
-    bool Exists(const std::string& path) override { return Native().Exists(path); }
+    bool Exists(const std::string& path) override
+    {
+        if (missTheLogOnce) {
+            missTheLogOnce = false;
+            return false;
+        }
+        return Native().Exists(path);
+    }
     Platform::Failure OpenRead(const std::string& path, FileHandle& handle) override
     {
         return Native().OpenRead(path, handle);
@@ -259,6 +269,19 @@ TEST_F(Win32Log, AnotherReaderMakesTheListingFailWithASharingViolation)
 
     reader.Release();
     EXPECT_EQ(ReadAll(), std::vector<std::string>{AnnLine});
+}
+
+// --- creating ---------------------------------------------------------------
+
+// Another program created the log between the existence test and the create:
+// the create opens it as it stands, and the new record follows the other's.
+TEST_F(Win32Log, TheCreateOfANewLogNeverTruncatesOneThatAppearedMeanwhile)
+{
+    WriteWhole(files.LogPath(), AnnLine + "\r\n");
+    files.missTheLogOnce = true;
+    AppendBob();
+    EXPECT_FALSE(files.missTheLogOnce);
+    EXPECT_EQ(ReadWhole(files.LogPath()), AnnLine + "\r\nBob 6/20/96 Question: Sun? Answer: Yes\r\n");
 }
 
 // --- refusals and missing paths ----------------------------------------------

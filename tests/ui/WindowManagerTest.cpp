@@ -1,0 +1,58 @@
+// What only a window manager shows: which window is active after the error
+// box. Run by run-with-wm.sh on a private X server with openbox, where a
+// window becomes active when the window manager says so, a moment after it
+// asked, as on a desktop.
+
+#include "UiTest.h"
+
+#include "IoError.h"
+#include "scores.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// The real file layer, except that every read fails.
+class FailingRead final : public UiTest::NativeFilesForwarder {
+public:
+    Platform::Failure Read(Platform::FileHandle, void*, std::size_t, std::size_t&) override
+    {
+        return IoError::Unlisted(IoCode::SharingViolation);
+    }
+};
+
+}  // namespace
+
+class WindowManagerTest : public UiTest::MainWindowCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server with a window manager (run-with-wm.sh)");
+    }
+
+    // View > Predictions whose read fails: after the box the new window, not
+    // the main window, is the active one again.
+    void theErrorBoxReturnsToTheNewPredictionsWindow()
+    {
+        log_->WriteLog("one\r\n");
+        FailingRead files;
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+        QTRY_COMPARE(watcher.Boxes().size(), 1);
+        QCOMPARE(watcher.Boxes().first().text, QStringLiteral("I/O error 32."));
+        QVERIFY(scores::predictions);
+        QVERIFY(scores::predictions->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()));
+        // And it stays so: the main window does not take it back later.
+        QTest::qWait(300);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()));
+    }
+};
+
+VAROLUNE_UI_TEST_MAIN(WindowManagerTest)
+#include "WindowManagerTest.moc"

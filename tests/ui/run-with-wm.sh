@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs one window test on a private X server (Xvfb, on a free display) with a
+# window manager (openbox), where windows are activated as on a desktop; the
+# offscreen platform activates whatever asks at once. Both are stopped when
+# the test ends, however it ends.
+#
+#   run-with-wm.sh TEST-PROGRAM [ARGUMENTS...]
+set -euo pipefail
+
+for program in Xvfb openbox; do
+    if ! command -v "$program" >/dev/null; then
+        echo "run-with-wm.sh: $program is missing (scripts/deps.sh --test installs it)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+stop() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT HUP
+
+# Xvfb picks a free display and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+    echo "run-with-wm.sh: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# openbox runs its start-up command once it manages the screen.
+HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -e "$work/wm-ready" ]] && break
+    sleep 0.1
+done
+if [[ ! -e "$work/wm-ready" ]]; then
+    echo "run-with-wm.sh: openbox did not start:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
+
+status=0
+QT_QPA_PLATFORM=xcb "$@" || status=$?
+exit "$status"
