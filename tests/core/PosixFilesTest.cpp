@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -265,6 +268,64 @@ TEST(Refusals, AReadOnlyLogIsFileAccessDeniedAndStaysAsItWas)
 
     EXPECT_EQ(AsUnprivilegedUser([] { return AppendCode(); }), 5);
     EXPECT_EQ(temp.ReadLog(), "old\r\n");
+}
+
+// Runs fn in a child process that sees, at directory, a file system of its
+// own of a few pages, filled to the last byte before fn runs: a real full
+// disk that neither root nor the rest of the machine notices (the mount lives
+// in the child's own mount namespace and goes with it). Returns fn's exit
+// status, or nullopt where the system lets the child make no such namespace.
+template <typename Fn>
+std::optional<int> OnAFullDisk(const fs::path& directory, Fn fn)
+{
+    constexpr int CannotMount = 77;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        // As an ordinary user, a user namespace of its own gives the right to
+        // mount; the user keeps its own ids in it.
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(CannotMount);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << uid << ' ' << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << gid << ' ' << gid << " 1";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            ::_exit(CannotMount);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k") != 0)
+            ::_exit(CannotMount);
+        {
+            std::ofstream filler(directory / "filler", std::ios::binary);
+            const std::string page(4096, 'x');
+            while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) {
+            }
+        }
+        ::_exit(fn());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == CannotMount)
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
+{
+    TestPlatform::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    const std::optional<int> status = OnAFullDisk(temp.Directory(), [] {
+        const int first = AppendCode();
+        const int second = AppendCode();
+        // Both codes in one status: 101 for a full disk, each time.
+        return first == 101 && second == 101 ? 0 : 1 + (first == 101);
+    });
+    if (!status)
+        GTEST_SKIP() << "no mount namespace of its own can be made here";
+    EXPECT_NE(status, 2) << "the first append gave Disk full, the second did not: the first left the log held";
+    EXPECT_EQ(status, 0) << "an append to a full disk did not give Disk full";
 }
 
 // --- two programs on one log ---------------------------------------------------
