@@ -2,7 +2,7 @@
 
 #include "ui_Unit1.h"
 
-#include "FormFrame.h"
+#include "Forms.h"
 #include "Fortune.h"
 #include "IoError.h"
 #include "PredictionLog.h"

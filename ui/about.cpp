@@ -2,7 +2,7 @@
 
 #include "ui_about.h"
 
-#include "FormFrame.h"
+#include "Forms.h"
 #include "Unit1.h"
 #include "WindowRole.h"
 
@@ -15,7 +15,7 @@ QPointer<Taboutform1> aboutform1;
 
 Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Taboutform1>())
 {
-    Forms::PublishAsWindow(this);
+    WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
     ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 

@@ -2,7 +2,7 @@
 
 #include "ui_scores.h"
 
-#include "FormFrame.h"
+#include "Forms.h"
 #include "PredictionLog.h"
 #include "WindowRole.h"
 
@@ -219,7 +219,7 @@ QPointer<Tpredictions> predictions;
 
 Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Tpredictions>())
 {
-    Forms::PublishAsWindow(this);
+    WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.

@@ -1,4 +1,4 @@
-#include "FormFrame.h"
+#include "Forms.h"
 
 #include <QEvent>
 #include <QGuiApplication>
