@@ -187,7 +187,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::Tm
     checkBoxStyle->setParent(ui_->savebox);
     ui_->savebox->setStyle(checkBoxStyle);
     Forms::FitClientArea(ui_->client);
-    new Forms::FramedWindow(this, QSize(435, 205), std::nullopt);
+    new Forms::FramedWindow(this);
 
     Application& application = Application::Instance();
     application.Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Tmain::BitBtn1Click);

@@ -28,8 +28,7 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
 
     Forms::FitLabels({ui_->Label5, ui_->Label6, ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4});
     CentreLabels(width());
-    new Forms::FramedWindow(this, QSize(302, 228), std::nullopt,
-                            [this](QSize clientSize) { CentreLabels(clientSize.width()); });
+    new Forms::FramedWindow(this, [this](QSize clientSize) { CentreLabels(clientSize.width()); });
 
     Unit1::Application::Instance().Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Taboutform1::BitBtn1Click);
 

@@ -230,7 +230,7 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
     palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Base));
     ui_->Memo1->setPalette(palette);
     Forms::FitClientArea(ui_->client);
-    new Forms::FramedWindow(this, QSize(435, 300), QPoint(200, 104));
+    new Forms::FramedWindow(this);
     show();
     BecomeActive();
 }
