@@ -2,8 +2,8 @@
 
 #include "ui_about.h"
 
+#include "Application.h"
 #include "Forms.h"
-#include "Unit1.h"
 #include "WindowRole.h"
 
 #include <QPalette>
@@ -30,7 +30,7 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
     CentreLabels(width());
     new Forms::FramedWindow(this, [this](QSize clientSize) { CentreLabels(clientSize.width()); });
 
-    Unit1::Application::Instance().Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Taboutform1::BitBtn1Click);
+    Application::Instance().Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Taboutform1::BitBtn1Click);
 
     ui_->BitBtn1->setFocus();
     show();
