@@ -51,9 +51,8 @@ inline constexpr char DesignedPlaceProperty[] = "designedPlace";
 // outer size is the frame size: on first showing, once the window manager has
 // framed the window, the client area is shrunk by the frame it actually drew
 // (with no window manager there is no frame and the client keeps the whole
-// size). The place is that of the frame's top-left corner.
-// Not done here: the form's designed left and top (its geometry's x and y),
-// which setupUi does not apply either.
+// size). The place is that of the frame's top-left corner. The left and top
+// of the form's geometry are not used (setupUi does not apply them either).
 class FramedWindow final : public QObject {
 public:
     using Settled = std::function<void(QSize clientSize)>;
