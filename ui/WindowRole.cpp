@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace Forms {
+namespace WindowRole {
 namespace {
 
 constexpr char PublishedAsWindow[] = "publishedAsWindow";
@@ -33,4 +33,4 @@ void PublishAsWindow(QWidget* window)
     window->setProperty(PublishedAsWindow, true);
 }
 
-}  // namespace Forms
+}  // namespace WindowRole

@@ -17,8 +17,8 @@
 
 class QWidget;
 
-namespace Forms {
+namespace WindowRole {
 
 void PublishAsWindow(QWidget* window);
 
-}  // namespace Forms
+}  // namespace WindowRole

@@ -2,8 +2,8 @@
 
 #include "ui_about.h"
 
-#include "FormFrame.h"
-#include "Unit1.h"
+#include "Application.h"
+#include "Forms.h"
 #include "WindowRole.h"
 
 #include <QPalette>
@@ -15,7 +15,7 @@ QPointer<Taboutform1> aboutform1;
 
 Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Taboutform1>())
 {
-    Forms::PublishAsWindow(this);
+    WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
     ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 
@@ -28,10 +28,9 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
 
     Forms::FitLabels({ui_->Label5, ui_->Label6, ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4});
     CentreLabels(width());
-    new Forms::FramedWindow(this, QSize(302, 228), std::nullopt,
-                            [this](QSize clientSize) { CentreLabels(clientSize.width()); });
+    new Forms::FramedWindow(this, [this](QSize clientSize) { CentreLabels(clientSize.width()); });
 
-    Unit1::Application::Instance().Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Taboutform1::BitBtn1Click);
+    Application::Instance().Bind(ui_->BitBtn1, &QAbstractButton::clicked, this, &Taboutform1::BitBtn1Click);
 
     ui_->BitBtn1->setFocus();
     show();

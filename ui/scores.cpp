@@ -2,7 +2,7 @@
 
 #include "ui_scores.h"
 
-#include "FormFrame.h"
+#include "Forms.h"
 #include "PredictionLog.h"
 #include "WindowRole.h"
 
@@ -219,7 +219,7 @@ QPointer<Tpredictions> predictions;
 
 Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlags), ui_(std::make_unique<Ui::Tpredictions>())
 {
-    Forms::PublishAsWindow(this);
+    WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.
@@ -230,7 +230,7 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
     palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Base));
     ui_->Memo1->setPalette(palette);
     Forms::FitClientArea(ui_->client);
-    new Forms::FramedWindow(this, QSize(435, 300), QPoint(200, 104));
+    new Forms::FramedWindow(this);
     show();
     BecomeActive();
 }

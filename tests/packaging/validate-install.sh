@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch tree and checks it the way desktops and
-# software centres read it.
+# software centres read it. Arguments: the build directory and the program's
+# desktop id.
 set -euo pipefail
 build=$1
+id=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-id=com.example.QuenwickVarolune
 for file in usr/bin/quenwick-varolune \
             usr/share/applications/$id.desktop \
             usr/share/metainfo/$id.metainfo.xml \

@@ -3,7 +3,7 @@
 
 #include "UiTest.h"
 
-#include "FormFrame.h"
+#include "Forms.h"
 #include "about.h"
 #include "scores.h"
 

@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "Application.h"
 #include "PredictionLog.h"
 
 #include <QAbstractButton>
@@ -35,7 +36,7 @@ int Main(QObject* test, int argc, char** argv)
     PlainLocale locale;
     Platform::ScopedPlatform platform(&Clock(), &locale);
     PredictionLog::LoadDateSettings();
-    Unit1::Application application(argc, argv);
+    Application application(argc, argv);
     application.SetTitle(QString::fromLatin1(Unit1::AppTitle));
     return QTest::qExec(test, argc, argv);
 }

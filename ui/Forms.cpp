@@ -1,4 +1,4 @@
-#include "FormFrame.h"
+#include "Forms.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,10 +41,12 @@ void FitClientArea(QScrollArea* client)
     canvas->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
-FramedWindow::FramedWindow(QWidget* window, QSize outerSize, std::optional<QPoint> place, Settled settled)
-    : QObject(window), window_(window), outerSize_(outerSize), place_(place), settled_(std::move(settled))
+FramedWindow::FramedWindow(QWidget* window, Settled settled)
+    : QObject(window), window_(window), outerSize_(window->size()), settled_(std::move(settled))
 {
-    window_->resize(outerSize_);
+    const QVariant place = window_->property(DesignedPlaceProperty);
+    if (place.isValid())
+        place_ = place.toPoint();
     // Placed before the window exists, Qt asks the window manager to put the
     // frame, not the client area, at this point.
     window_->move(Destination());

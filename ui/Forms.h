@@ -40,18 +40,24 @@ void FitLabels(std::initializer_list<QLabel*> labels);
 // least as large as the extent of its controls.
 void FitClientArea(QScrollArea* client);
 
-// Sizes and places one top-level window. The designed outer size is the
-// frame size: on first showing, once the window manager has framed the
-// window, the client area is shrunk by the frame it actually drew (with no
-// window manager there is no frame and the client keeps the whole size).
-// With no designed place the window is centred on the screen. The place is
-// that of the frame's top-left corner.
+// The dynamic property of a form's top-level widget that holds its designed
+// place on the screen, a QPoint, when it has one.
+inline constexpr char DesignedPlaceProperty[] = "designedPlace";
+
+// Sizes and places one top-level window, as its form designs it: the outer
+// size is the window's size when this is made, right after setupUi (which
+// gives the window its form's size), and the place is the form's
+// DesignedPlaceProperty; a form without one is centred on the screen. The
+// outer size is the frame size: on first showing, once the window manager has
+// framed the window, the client area is shrunk by the frame it actually drew
+// (with no window manager there is no frame and the client keeps the whole
+// size). The place is that of the frame's top-left corner. The left and top
+// of the form's geometry are not used (setupUi does not apply them either).
 class FramedWindow final : public QObject {
 public:
     using Settled = std::function<void(QSize clientSize)>;
 
-    FramedWindow(QWidget* window, QSize outerSize, std::optional<QPoint> place,
-                 Settled settled = {});
+    explicit FramedWindow(QWidget* window, Settled settled = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
