@@ -5,13 +5,18 @@
 #include "Fortune.h"
 #include "PosixPlatform.h"
 #include "PredictionLog.h"
-#include "TestPlatform.h"
+#include "FixedPlatform.h"
+#include "Raised.h"
+#include "ScopedEnv.h"
+#include "TempLogFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,36 +34,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets (or, with nullopt, unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using TestSupport::ScopedEnv;
 
 // The native file layer with the log in XDG_DATA_HOME = dataHome.
 struct NativeLog {
     explicit NativeLog(const fs::path& dataHome) : env("XDG_DATA_HOME", dataHome.string()) {}
-    TestPlatform::FixedClock clock;
-    TestPlatform::FixedLocale locale;
+    TestSupport::FixedClock clock;
+    TestSupport::FixedLocale locale;
     Platform::ScopedPlatform scope{&clock, &locale, &Platform::NativeFiles()};
     ScopedEnv env;
 };
@@ -109,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogLocation, AMissingDirectoryIsNoLogAndTheFirstAppendCreatesItPrivate)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     const fs::path dataHome = temp.Directory() / "new" / "share";
     NativeLog log(dataHome);
 
@@ -181,7 +163,7 @@ class NotAFileInPlace : public testing::TestWithParam<NotAFileCase> {};
 
 TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     const std::string path = temp.LogPath().string();
     int reader = -1, socket = -1;
@@ -212,10 +194,10 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     case NotAFile::FullDevice: fs::create_symlink("/dev/full", path); break;
     }
 
-    const TestPlatform::Raised denied{5, "File access denied"};
+    const TestSupport::Raised denied{5, "File access denied"};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(TestPlatform::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
-        EXPECT_EQ(TestPlatform::RaisedBy([] {
+        EXPECT_EQ(TestSupport::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
+        EXPECT_EQ(TestSupport::RaisedBy([] {
                       PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
                   }),
                   denied);
@@ -256,7 +238,7 @@ int AsUnprivilegedUser(Fn fn)
 
 TEST(Refusals, AReadOnlyLogIsFileAccessDeniedAndStaysAsItWas)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     fs::permissions(temp.Directory(), fs::perms::all, fs::perm_options::replace);
     temp.WriteLog("old\r\n");
     fs::permissions(temp.LogPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
@@ -271,7 +253,7 @@ TEST(Refusals, AReadOnlyLogIsFileAccessDeniedAndStaysAsItWas)
 
 TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     temp.WriteLog("old\r\n");
     NativeLog log(temp.Directory());
     const int other = ::open(temp.LogPath().c_str(), O_RDWR);
@@ -279,8 +261,8 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
-              (TestPlatform::Raised{32, "I/O error 32"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
+              (TestSupport::Raised{32, "I/O error 32"}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 
     // Readers are not kept out by a writer.
@@ -298,7 +280,7 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 // of patience, every time.
 TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     std::vector<pid_t> writers;
     for (int k = 0; k < 4; ++k) {
@@ -321,7 +303,7 @@ TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 
 TEST(Lock, TwoProgramsAppendingAtOnceLoseAndInterleaveNothing)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     constexpr int Writers = 2, Records = 200;
     // Long questions, so that every record takes several pieces.
