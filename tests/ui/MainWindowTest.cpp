@@ -55,7 +55,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, answer);
         QFETCH(QByteArray, record);
-        UiTest::Clock().millisecondOfDay = millisecond;
+        UiTest::Clock().SetMillisecondOfDay(millisecond);
 
         TypeInto(window_.get(), "Edit1", question);
         TypeInto(window_.get(), "Edit3", name);
