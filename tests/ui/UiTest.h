@@ -2,8 +2,9 @@
 // What the window tests share: the program's application object on a fixed
 // clock, a fresh log directory per test, the main window as the program
 // shows it, menu choices made with the mouse, the listing and the About
-// window opened from its menus, and a watcher that reads and
-// answers the error box.
+// window opened from its menus, and a watcher that reads and answers the
+// error box. The clock, the locale and the forwarding file layer come from
+// the test-support library (tests/support).
 
 #include "FixedPlatform.h"
 #include "Platform.h"
