@@ -19,14 +19,14 @@
 
 #include "Fortune.h"
 #include "PredictionLog.h"
+#include "ScopedEnv.h"
+#include "TempDirectory.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +47,7 @@ void Require(bool condition)
 constexpr std::string_view Date = "6/19/96";
 constexpr std::size_t Window = 128;
 
-std::string logDirectory, logPath;
-
-void RemoveTheLog()
-{
-    ::unlink(logPath.c_str());
-    ::rmdir(logDirectory.c_str());
-}
+std::string logPath;
 
 std::string Slurp()
 {
@@ -129,16 +123,11 @@ void AppendAndCheck(std::string_view name, std::string_view question, std::strin
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string directory = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/varolune-fuzz-XXXXXX";
-    if (!::mkdtemp(directory.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    ::setenv("XDG_DATA_HOME", directory.c_str(), 1);
-    logDirectory = directory;
+    // Kept until the process ends; the directory goes with everything in it
+    // when the fuzzer exits normally.
+    static const TestSupport::TempDirectory directory("varolune-fuzz-");
+    static const TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", directory.Path().string());
     logPath = PredictionLog::LogFilePath();
-    std::atexit(RemoveTheLog);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "DatePattern.h"
 #include "PredictionLog.h"
-#include "TestPlatform.h"
+#include "Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(DateSettings, TheLocaleOverridesEachFallbackItSupplies)
 
 TEST(CurrentDateText, UsesTheLocaleAndReloadsFormatsButNotNames)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     EXPECT_EQ(PredictionLog::CurrentDateText(), "6/19/96");
 
     fixture.locale.settings.shortDatePattern = "dd/mmmm/yyyy";

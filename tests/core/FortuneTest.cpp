@@ -1,7 +1,8 @@
 #include "AskState.h"
 #include "Fortune.h"
 #include "PredictionLog.h"
-#include "TestPlatform.h"
+#include "Fixture.h"
+#include "Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using TestPlatform::Call;
+using TestSupport::Call;
 
 namespace {
 
@@ -32,7 +33,7 @@ class DrawAnswerTable : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(DrawAnswerTable, AnswerIsTheGeneratorsTopBitsForTheMillisecondOfTheDay)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(GetParam().t);
     EXPECT_EQ(Fortune::DrawAnswer(), GetParam().index);
     EXPECT_EQ(Fortune::GeneratorSeed, static_cast<std::uint32_t>(GetParam().t * 134775813ull + 1));
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Milliseconds, DrawAnswerTable,
 
 TEST(DrawAnswer, FirstMillisecondsOfEachAnswer)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     std::vector<unsigned> firstOf(4, ~0u);
     for (unsigned t = 0; t < 100; ++t) {
         fixture.clock.SetMillisecondOfDay(t);
@@ -58,7 +59,7 @@ TEST(DrawAnswer, FirstMillisecondsOfEachAnswer)
 
 TEST(DrawAnswer, AgreesWithTheGeneratorAcrossTheDayWhateverCameBefore)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     for (unsigned t = 0; t < 86400000; t += 86399) {
         fixture.clock.SetMillisecondOfDay(t);
         Fortune::GeneratorSeed = t ^ 0xdeadbeefu;  // an earlier draw never matters
@@ -70,7 +71,7 @@ TEST(DrawAnswer, AgreesWithTheGeneratorAcrossTheDayWhateverCameBefore)
 // Records each write to the state together with what the log held then.
 class RecordingState final : public AskState {
 public:
-    RecordingState(TestPlatform::TempLogFiles& files, std::string question, std::string name, bool save)
+    RecordingState(TestSupport::TempLogFiles& files, std::string question, std::string name, bool save)
         : files_(files), question_(std::move(question)), name_(std::move(name)), save_(save) {}
 
     std::vector<std::string> events;
@@ -91,14 +92,14 @@ public:
     bool SaveFlag() const override { return save_; }
 
 private:
-    TestPlatform::TempLogFiles& files_;
+    TestSupport::TempLogFiles& files_;
     std::string question_, name_, answer_;
     bool save_;
 };
 
 TEST(AskQuestion, ShowsTheAnswerThenSavesThenClearsTheQuestion)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(8);
     RecordingState state(fixture.files, "Will it rain?", "Ann", true);
 
@@ -113,7 +114,7 @@ TEST(AskQuestion, ShowsTheAnswerThenSavesThenClearsTheQuestion)
 
 TEST(AskQuestion, AnAnswerAlreadyShownIsNotWrittenAgain)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(0);
     RecordingState state(fixture.files, "q", "", false);
     Fortune::AskQuestion(state);
@@ -128,7 +129,7 @@ TEST(AskQuestion, AnAnswerAlreadyShownIsNotWrittenAgain)
 
 TEST(AskQuestion, SaveUntickedTouchesNoFileAndStillClearsTheQuestion)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(24);
     PlainAskState state;
     state.question = "Will it rain?";
@@ -145,15 +146,15 @@ TEST(AskQuestion, SaveUntickedTouchesNoFileAndStillClearsTheQuestion)
 
 TEST(AskQuestion, AFailedSaveKeepsTheAnswerShownAndTheQuestion)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(16);
     fixture.files.FailOn(Call::Create, 1, IoError(IoCode::AccessDenied));
     PlainAskState state;
     state.question = "Will it rain?";
     state.name = "Ann";
 
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { Fortune::AskQuestion(state); }),
-              (TestPlatform::Raised{5, "File access denied"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { Fortune::AskQuestion(state); }),
+              (TestSupport::Raised{5, "File access denied"}));
     EXPECT_EQ(state.answer, "No");
     EXPECT_EQ(state.question, "Will it rain?");
     EXPECT_EQ(state.name, "Ann");
@@ -161,7 +162,7 @@ TEST(AskQuestion, AFailedSaveKeepsTheAnswerShownAndTheQuestion)
 
 TEST(AskQuestion, EmptyNameAndQuestionAreRecordedAsTheyAre)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.clock.SetMillisecondOfDay(0);
     PlainAskState state;
 

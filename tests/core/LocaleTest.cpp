@@ -7,7 +7,8 @@
 #include "PosixLocale.h"
 #include "PredictionLog.h"
 #include "StrftimePattern.h"
-#include "TestPlatform.h"
+#include "FixedPlatform.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,6 @@
 #include <vector>
 
 namespace {
-
-class ScopedLcAll {
-public:
-    explicit ScopedLcAll(const std::string& name)
-    {
-        if (const char* old = std::getenv("LC_ALL"))
-            saved_ = old;
-        ::setenv("LC_ALL", name.c_str(), 1);
-    }
-    ~ScopedLcAll()
-    {
-        if (saved_)
-            ::setenv("LC_ALL", saved_->c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 struct ConversionCase {
     std::string format, pattern;
@@ -143,12 +124,12 @@ TEST(StrftimeConversion, ConvertedPatternsFormatAsStrftimeDoes)
 TEST(NativeLocale, TheCLocalesSupplyNothing)
 {
     for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
-        ScopedLcAll lcAll(name);
+        TestSupport::ScopedEnv lcAll("LC_ALL", name);
         const Platform::LocaleDateSettings settings = Platform::ReadLocaleDateSettings();
         EXPECT_EQ(settings.shortDatePattern, "") << name;
         EXPECT_EQ(settings.longMonthNames[0], "") << name;
 
-        TestPlatform::FixedClock clock;
+        TestSupport::FixedClock clock;
         Platform::ScopedPlatform scope(&clock, &Platform::NativeLocale());
         PredictionLog::LoadDateSettings();
         EXPECT_EQ(PredictionLog::CurrentDateText(), "6/19/96") << name;
@@ -249,8 +230,8 @@ TEST(NativeLocale, EveryExpressibleInstalledLocaleMatchesStrftimeInUtf8)
         }
         const bool utf8 = std::string(::nl_langinfo_l(CODESET, reference)) == "UTF-8";
         bool nonAscii = false;
-        ScopedLcAll lcAll(name);
-        TestPlatform::FixedClock clock;
+        TestSupport::ScopedEnv lcAll("LC_ALL", name);
+        TestSupport::FixedClock clock;
         Platform::ScopedPlatform scope(&clock, &Platform::NativeLocale());
         PredictionLog::LoadDateSettings();
         for (const Platform::LocalDate& date : dates) {
@@ -291,7 +272,7 @@ TEST(NativeLocale, NamesOfEveryInstalledLocaleAreUtf8)
         const locale_t reference = ::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
         if (!reference)
             continue;
-        ScopedLcAll lcAll(name);
+        TestSupport::ScopedEnv lcAll("LC_ALL", name);
         DatePattern::Settings settings;
         DatePattern::ApplyLocale(settings, Platform::ReadLocaleDateSettings(), true);
         for (int month = 1; month <= 12; ++month) {

@@ -5,7 +5,10 @@
 #include "Fortune.h"
 #include "PosixPlatform.h"
 #include "PredictionLog.h"
-#include "TestPlatform.h"
+#include "FixedPlatform.h"
+#include "Raised.h"
+#include "ScopedEnv.h"
+#include "TempLogFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,36 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets (or, with nullopt, unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using TestSupport::ScopedEnv;
 
 // The native file layer with the log in XDG_DATA_HOME = dataHome.
 struct NativeLog {
     explicit NativeLog(const fs::path& dataHome) : env("XDG_DATA_HOME", dataHome.string()) {}
-    TestPlatform::FixedClock clock;
-    TestPlatform::FixedLocale locale;
+    TestSupport::FixedClock clock;
+    TestSupport::FixedLocale locale;
     Platform::ScopedPlatform scope{&clock, &locale, &Platform::NativeFiles()};
     ScopedEnv env;
 };
@@ -112,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogLocation, AMissingDirectoryIsNoLogAndTheFirstAppendCreatesItPrivate)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     const fs::path dataHome = temp.Directory() / "new" / "share";
     NativeLog log(dataHome);
 
@@ -184,7 +165,7 @@ class NotAFileInPlace : public testing::TestWithParam<NotAFileCase> {};
 
 TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     const std::string path = temp.LogPath().string();
     int reader = -1, socket = -1;
@@ -215,10 +196,10 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     case NotAFile::FullDevice: fs::create_symlink("/dev/full", path); break;
     }
 
-    const TestPlatform::Raised denied{5, "File access denied"};
+    const TestSupport::Raised denied{5, "File access denied"};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(TestPlatform::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
-        EXPECT_EQ(TestPlatform::RaisedBy([] {
+        EXPECT_EQ(TestSupport::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
+        EXPECT_EQ(TestSupport::RaisedBy([] {
                       PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
                   }),
                   denied);
@@ -259,7 +240,7 @@ int AsUnprivilegedUser(Fn fn)
 
 TEST(Refusals, AReadOnlyLogIsFileAccessDeniedAndStaysAsItWas)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     fs::permissions(temp.Directory(), fs::perms::all, fs::perm_options::replace);
     temp.WriteLog("old\r\n");
     fs::permissions(temp.LogPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
@@ -314,7 +295,7 @@ std::optional<int> OnAFullDisk(const fs::path& directory, Fn fn)
 
 TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     const std::optional<int> status = OnAFullDisk(temp.Directory(), [] {
         const int first = AppendCode();
@@ -332,7 +313,7 @@ TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
 
 TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     temp.WriteLog("old\r\n");
     NativeLog log(temp.Directory());
     const int other = ::open(temp.LogPath().c_str(), O_RDWR);
@@ -340,8 +321,8 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
-              (TestPlatform::Raised{32, "I/O error 32"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
+              (TestSupport::Raised{32, "I/O error 32"}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 
     // Readers are not kept out by a writer.
@@ -359,7 +340,7 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 // of patience, every time.
 TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     std::vector<pid_t> writers;
     for (int k = 0; k < 4; ++k) {
@@ -382,7 +363,7 @@ TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 
 TEST(Lock, TwoProgramsAppendingAtOnceLoseAndInterleaveNothing)
 {
-    TestPlatform::TempLogFiles temp;
+    TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     constexpr int Writers = 2, Records = 200;
     // Long questions, so that every record takes several pieces.

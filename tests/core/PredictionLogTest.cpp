@@ -1,12 +1,13 @@
 #include "PredictionLog.h"
-#include "TestPlatform.h"
+#include "Fixture.h"
+#include "Raised.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using TestPlatform::Call;
+using TestSupport::Call;
 using namespace std::string_literals;
 
 namespace {
@@ -46,7 +47,7 @@ class RecordBytes : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordBytes, AreWrittenExactly)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     PredictionLog::AppendPrediction(GetParam().name, "6/19/96", GetParam().question, "Maybe");
     EXPECT_EQ(fixture.files.ReadLog(), GetParam().expected);
 }
@@ -68,14 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
 // mended like the typed fields.
 TEST(AppendPrediction, MendsEveryFieldNotOnlyTheTypedOnes)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     PredictionLog::AppendPrediction("A\rn", "6/19\n96\x1a", "Q\x1a?", "May\r\nbe");
     EXPECT_EQ(fixture.files.ReadLog(), "A n 6/19 96  Question: Q ? Answer: May  be\r\n");
 }
 
 TEST(AppendPrediction, CreatesTheLogThenAppendsInOrder)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     AppendAnn();
     PredictionLog::AppendPrediction("Bob", "6/20/96", "Sun?", "No");
     EXPECT_EQ(fixture.files.ReadLog(), AnnRecord + "Bob 6/20/96 Question: Sun? Answer: No\r\n");
@@ -86,7 +87,7 @@ TEST(AppendPrediction, CreatesTheLogThenAppendsInOrder)
 
 TEST(AppendPrediction, WritesInPiecesOf128Bytes)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     PredictionLog::AppendPrediction(std::string(300, 'n'), "6/19/96", "q", "Yes");
     // 300 + 1 + 7 + 11 + 1 + 9 + 3 + 2 = 334 bytes: two full pieces and the rest.
     EXPECT_EQ(fixture.files.Calls(Call::Write), 3);
@@ -105,7 +106,7 @@ class AppendAfter : public testing::TestWithParam<TailCase> {};
 
 TEST_P(AppendAfter, CutsAtEndOfTextAndStartsOnItsOwnLine)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.files.WriteLog(GetParam().before);
     AppendAnn();
     EXPECT_EQ(fixture.files.ReadLog(), GetParam().after);
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppendPrediction, RecordsAfterAStrandedCtrlZAreSavedButNeverRead)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.files.WriteLog("old\r\n\x1a" + x128);
     AppendAnn();
     EXPECT_EQ(ReadAll(), (std::vector<std::string>{"old"}));
@@ -153,7 +154,7 @@ class ReadLines : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadLines, FollowTheLineRules)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.files.WriteLog(GetParam().bytes);
     EXPECT_EQ(ReadAll(), GetParam().lines);
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
@@ -180,33 +181,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadPredictions, NoLogGivesNoLinesAndCreatesNothing)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     EXPECT_TRUE(ReadAll().empty());
     EXPECT_FALSE(std::filesystem::exists(fixture.files.LogPath()));
 }
 
 TEST(ReadPredictions, ALogThatVanishesAfterTheExistenceTestIsFileNotFound)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.files.WriteLog(AnnRecord);
     fixture.files.deleteAfterExistenceTest = true;
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { ReadAll(); }),
-              (TestPlatform::Raised{2, "File not found"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { ReadAll(); }),
+              (TestSupport::Raised{2, "File not found"}));
 }
 
 TEST(LogDirectory, ADirectoryNamedLikeTheLogIsNoLogToReadAndRefusesAppends)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     std::filesystem::create_directory(fixture.files.LogPath());
     EXPECT_TRUE(ReadAll().empty());
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { AppendAnn(); }),
-              (TestPlatform::Raised{5, "File access denied"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { AppendAnn(); }),
+              (TestSupport::Raised{5, "File access denied"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
 }
 
 TEST(LogFilePath, IsTheDirectoryThenTheSeparatorThenTheFileName)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     EXPECT_EQ(PredictionLog::LogFilePath(),
               fixture.files.Directory().string() + Platform::NativeFiles().PathSeparator() + "varlun.txt");
     EXPECT_EQ(PredictionLog::WindowsDirectory(), fixture.files.Directory().string());
@@ -228,30 +229,31 @@ std::string CallName(Call call)
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << CallName(c.call) << " #" << c.nth; }
 
-class AppendFault : public testing::TestWithParam<FaultCase> {};
-
 // The log holds a line and a stray end-of-text mark, so that an append makes
 // every call; the record is long enough to need three pieces.
+const std::string OldLine = "old line\r\n";
+const std::string OldLog = OldLine + "\x1a";
+const std::string LongName(300, 'n');
+const std::string LongRecord = LongName + " 6/19/96 Question: q Answer: Yes\r\n";
+
+struct AppendFaultCase {
+    FaultCase fault;
+    std::string log;  // what the log holds after the failed append
+};
+void PrintTo(const AppendFaultCase& c, std::ostream* os) { PrintTo(c.fault, os); }
+
+class AppendFault : public testing::TestWithParam<AppendFaultCase> {};
+
 TEST_P(AppendFault, RaisesThatErrorReleasesTheFileAndLosesNothing)
 {
-    TestPlatform::Fixture fixture;
-    const std::string old = "old line\r\n";
-    fixture.files.WriteLog(old + "\x1a");
-    fixture.files.FailOn(GetParam().call, GetParam().nth, IoError::Unlisted(1234));
-    const std::string longName(300, 'n');
+    TestSupport::Fixture fixture;
+    fixture.files.WriteLog(OldLog);
+    fixture.files.FailOn(GetParam().fault.call, GetParam().fault.nth, IoError::Unlisted(1234));
 
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { PredictionLog::AppendPrediction(longName, "6/19/96", "q", "Yes"); }),
-              (TestPlatform::Raised{1234, "I/O error 1234"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { PredictionLog::AppendPrediction(LongName, "6/19/96", "q", "Yes"); }),
+              (TestSupport::Raised{1234, "I/O error 1234"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
-
-    const std::string log = fixture.files.ReadLog();
-    EXPECT_EQ(log.substr(0, old.size()), old) << "the earlier record was damaged";
-    const std::string record = longName + " 6/19/96 Question: q Answer: Yes\r\n";
-    if (GetParam().call == Call::Close) {
-        EXPECT_EQ(log, old + record) << "a record written and synced stays";
-    } else if (GetParam().call == Call::Write || GetParam().call == Call::Sync) {
-        EXPECT_EQ(log, old) << "a partial record was left behind";
-    }
+    EXPECT_EQ(fixture.files.ReadLog(), GetParam().log);
 
     // The next append opens the log again and lands on its own line.
     AppendAnn();
@@ -261,49 +263,60 @@ TEST_P(AppendFault, RaisesThatErrorReleasesTheFileAndLosesNothing)
     EXPECT_EQ(lines.back() + "\r\n", AnnRecord);
 }
 
+// Before the cut at the end-of-text mark the log is as it was; after it, the
+// mark is gone; a partial record is taken back out; a record written and
+// synced stays.
 INSTANTIATE_TEST_SUITE_P(
     EachCall, AppendFault,
-    testing::Values(FaultCase{Call::OpenAppend, 1}, FaultCase{Call::Size, 1}, FaultCase{Call::Seek, 1},
-                    FaultCase{Call::Read, 1}, FaultCase{Call::Truncate, 1}, FaultCase{Call::Seek, 3},
-                    FaultCase{Call::Write, 1}, FaultCase{Call::Write, 2}, FaultCase{Call::Write, 3},
-                    FaultCase{Call::Sync, 1}, FaultCase{Call::Close, 1}),
-    [](const auto& info) { return CallName(info.param.call) + std::to_string(info.param.nth); });
+    testing::Values(AppendFaultCase{{Call::OpenAppend, 1}, OldLog}, AppendFaultCase{{Call::Size, 1}, OldLog},
+                    AppendFaultCase{{Call::Seek, 1}, OldLog}, AppendFaultCase{{Call::Read, 1}, OldLog},
+                    AppendFaultCase{{Call::Truncate, 1}, OldLog}, AppendFaultCase{{Call::Seek, 3}, OldLine},
+                    AppendFaultCase{{Call::Write, 1}, OldLine}, AppendFaultCase{{Call::Write, 2}, OldLine},
+                    AppendFaultCase{{Call::Write, 3}, OldLine}, AppendFaultCase{{Call::Sync, 1}, OldLine},
+                    AppendFaultCase{{Call::Close, 1}, OldLine + LongRecord}),
+    [](const auto& info) { return CallName(info.param.fault.call) + std::to_string(info.param.fault.nth); });
 
 TEST(AppendFault, CreatingTheLogFails)
 {
-    TestPlatform::Fixture fixture;
+    TestSupport::Fixture fixture;
     fixture.files.FailOn(Call::Create, 1, IoError(IoCode::TooManyOpenFiles));
-    EXPECT_EQ(TestPlatform::RaisedBy([&] { AppendAnn(); }),
-              (TestPlatform::Raised{4, "Too many open files"}));
+    EXPECT_EQ(TestSupport::RaisedBy([&] { AppendAnn(); }),
+              (TestSupport::Raised{4, "Too many open files"}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
 }
 
-class ReadFault : public testing::TestWithParam<FaultCase> {};
-
 // Three lines of 100 bytes: the second crosses the boundary of the first two
 // 128-byte pieces.
+const std::string LineA(98, 'a'), LineB(98, 'b'), LineC(98, 'c');
+
+struct ReadFaultCase {
+    FaultCase fault;
+    std::vector<std::string> lines;  // what was passed on before the failure
+};
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { PrintTo(c.fault, os); }
+
+class ReadFault : public testing::TestWithParam<ReadFaultCase> {};
+
 TEST_P(ReadFault, KeepsTheLinesPassedBeforeAndReleasesTheFile)
 {
-    TestPlatform::Fixture fixture;
-    const std::string a(98, 'a'), b(98, 'b'), c(98, 'c');
-    fixture.files.WriteLog(a + "\r\n" + b + "\r\n" + c + "\r\n");
-    fixture.files.FailOn(GetParam().call, GetParam().nth, IoError(IoCode::AccessDenied));
+    TestSupport::Fixture fixture;
+    fixture.files.WriteLog(LineA + "\r\n" + LineB + "\r\n" + LineC + "\r\n");
+    fixture.files.FailOn(GetParam().fault.call, GetParam().fault.nth, IoError(IoCode::AccessDenied));
 
     std::vector<std::string> lines;
     EXPECT_THROW(PredictionLog::ReadPredictions([&](std::string_view line) { lines.emplace_back(line); }), IoError);
 
-    const std::vector<std::string> expected =
-        GetParam().call == Call::OpenRead ? std::vector<std::string>{}
-        : GetParam().call == Call::Read   ? std::vector<std::string>(GetParam().nth == 1 ? 0 : 1, a)
-                                          : std::vector<std::string>{a, b, c};
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, GetParam().lines);
     EXPECT_EQ(fixture.files.OpenHandles(), 0);
     EXPECT_EQ(ReadAll().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, ReadFault,
-                         testing::Values(FaultCase{Call::OpenRead, 1}, FaultCase{Call::Read, 1},
-                                         FaultCase{Call::Read, 2}, FaultCase{Call::Close, 1}),
-                         [](const auto& info) { return CallName(info.param.call) + std::to_string(info.param.nth); });
+                         testing::Values(ReadFaultCase{{Call::OpenRead, 1}, {}}, ReadFaultCase{{Call::Read, 1}, {}},
+                                         ReadFaultCase{{Call::Read, 2}, {LineA}},
+                                         ReadFaultCase{{Call::Close, 1}, {LineA, LineB, LineC}}),
+                         [](const auto& info) {
+                             return CallName(info.param.fault.call) + std::to_string(info.param.fault.nth);
+                         });
 
 }  // namespace

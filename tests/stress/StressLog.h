@@ -5,11 +5,12 @@
 
 #include "IoError.h"
 #include "PredictionLog.h"
+#include "ScopedEnv.h"
+#include "TempDirectory.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,33 +29,13 @@ inline constexpr std::string_view Answers[] = {"Yes", "Maybe", "No", "Try again"
 // (XDG_DATA_HOME), removed with everything in it afterwards.
 class PrivateLog {
 public:
-    PrivateLog()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/varolune-stress-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary directory");
-        directory_ = pattern;
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            saved_ = old;
-        ::setenv("XDG_DATA_HOME", directory_.c_str(), 1);
-    }
-    ~PrivateLog()
-    {
-        if (saved_)
-            ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        (void)std::system(("rm -rf '" + directory_ + "'").c_str());
-    }
-    PrivateLog(const PrivateLog&) = delete;
-    PrivateLog& operator=(const PrivateLog&) = delete;
+    PrivateLog() : directory_("varolune-stress-"), dataHome_("XDG_DATA_HOME", directory_.Path().string()) {}
 
-    std::string Path() const { return directory_ + "/varlun.txt"; }
+    std::string Path() const { return (directory_.Path() / "varlun.txt").string(); }
 
 private:
-    std::string directory_;
-    std::optional<std::string> saved_;
+    TestSupport::TempDirectory directory_;
+    TestSupport::ScopedEnv dataHome_;
 };
 
 struct Record {

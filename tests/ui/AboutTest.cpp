@@ -15,18 +15,6 @@ using UiTest::Control;
 class AboutTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
-private:
-    QWidget* OpenAbout()
-    {
-        const QPointer<about::Taboutform1> before = about::aboutform1;
-        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
-        if (!about::aboutform1 || about::aboutform1 == before)
-            return nullptr;
-        if (!QTest::qWaitForWindowActive(about::aboutform1))
-            return nullptr;
-        return about::aboutform1;
-    }
-
 private Q_SLOTS:
     void showsTheProductAndItsMaker()
     {

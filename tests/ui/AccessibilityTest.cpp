@@ -6,7 +6,6 @@
 
 #include "UiTest.h"
 
-#include "about.h"
 #include "scores.h"
 
 #include <QAccessible>
@@ -178,9 +177,7 @@ private Q_SLOTS:
         if (!log.isEmpty())
             log_->WriteLog(log);
 
-        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
-        QVERIFY(scores::predictions);
-        auto* memo = Control<QPlainTextEdit>(scores::predictions, "Memo1");
+        QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
         QVERIFY(QTest::qWaitForWindowExposed(memo->window()));
 
@@ -217,8 +214,7 @@ private Q_SLOTS:
 
     void aboutTexts()
     {
-        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
-        QWidget* aboutWindow = about::aboutform1;
+        QWidget* aboutWindow = OpenAbout();
         QVERIFY(aboutWindow && QTest::qWaitForWindowExposed(aboutWindow));
 
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(aboutWindow);

@@ -3,6 +3,7 @@
 // nor hangs, lists what the reading rules give, and stores the typed text
 // byte for byte. The large logs are made here, at run time.
 
+#include "ForwardingFiles.h"
 #include "UiTest.h"
 
 #include "scores.h"
@@ -48,19 +49,19 @@ QString Filled(const QString& piece, qsizetype length)
 
 // The native file layer, except that the log is deleted right before it is
 // opened, as another program might after the existence test.
-class DeletedBeforeOpen final : public UiTest::NativeFilesForwarder {
+class DeletedBeforeOpen final : public TestSupport::ForwardingFiles {
 public:
     int deleted = 0;
 
     Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
     {
         Delete(path);
-        return NativeFilesForwarder::OpenRead(path, handle);
+        return ForwardingFiles::OpenRead(path, handle);
     }
     Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
     {
         Delete(path);
-        return NativeFilesForwarder::OpenAppend(path, handle);
+        return ForwardingFiles::OpenAppend(path, handle);
     }
 
 private:
@@ -73,22 +74,25 @@ private:
 
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
 
+// What the test puts where the log should be.
+enum class InPlace { Directory, Link, LinkToItself, Pipe };
+
+// The type of the file at the path itself, a link not followed; 0: nothing there.
+mode_t FileTypeAt(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(InPlace)
 
 class HostileTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
     QLineEdit* Edit(const char* name) { return Control<QLineEdit>(window_.get(), name); }
-
-    QPlainTextEdit* OpenListing()
-    {
-        const QPointer<scores::Tpredictions> before = scores::predictions;
-        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
-        if (!scores::predictions || scores::predictions == before)
-            return nullptr;
-        return Memo(scores::predictions);
-    }
 
     // Asks through the main window, made active again first.
     void Ask(const QString& question)
@@ -227,51 +231,62 @@ private Q_SLOTS:
 
     void logsThatAreNoPlainFile_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("listBox");  // empty: no box
+        QTest::addColumn<InPlace>("inPlace");
+        QTest::addColumn<QByteArray>("elsewhere");  // the file a link names, before; null: none
+        QTest::addColumn<QString>("listBox");       // empty: no box
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<bool>("ask");
         QTest::addColumn<QString>("askBox");  // empty: no box
+        QTest::addColumn<QByteArray>("elsewhereAfter");
 
+        // A link stays a link, and a record goes to the file it names.
+        const QByteArray elsewhere("Eve 6/19/96 Question: Elsewhere? Answer: Yes\r\n");
         const QString elsewhereLine = QStringLiteral("Eve 6/19/96 Question: Elsewhere? Answer: Yes");
-        QTest::newRow("a directory") << "directory" << QString() << QStringList() << true << "File access denied.";
-        QTest::newRow("a link to a file elsewhere")
-            << "link" << QString() << QStringList{elsewhereLine} << true << QString();
-        QTest::newRow("a link to nothing") << "dangling link" << QString() << QStringList() << true << QString();
-        QTest::newRow("a link to itself")
-            << "link loop" << QString() << QStringList() << true << "Invalid filename.";
+        const QByteArray record = RecordBytes({}, QStringLiteral("Will it rain?"));
+        QTest::newRow("a directory") << InPlace::Directory << QByteArray() << QString() << QStringList()
+                                     << "File access denied." << QByteArray();
+        QTest::newRow("a link to a file elsewhere") << InPlace::Link << elsewhere << QString()
+                                                    << QStringList{elsewhereLine} << QString() << elsewhere + record;
+        QTest::newRow("a link to nothing")
+            << InPlace::Link << QByteArray() << QString() << QStringList() << QString() << record;
+        QTest::newRow("a link to itself") << InPlace::LinkToItself << QByteArray() << QString() << QStringList()
+                                          << "Invalid filename." << QByteArray();
         // A named pipe is no file: refused at once, listing and Ask alike.
-        QTest::newRow("a named pipe without a writer")
-            << "pipe" << "File access denied." << QStringList() << true << "File access denied.";
+        QTest::newRow("a named pipe without a writer") << InPlace::Pipe << QByteArray() << "File access denied."
+                                                       << QStringList() << "File access denied." << QByteArray();
     }
 
     void logsThatAreNoPlainFile()
     {
-        QFETCH(QString, kind);
+        QFETCH(InPlace, inPlace);
+        QFETCH(QByteArray, elsewhere);
         QFETCH(QString, listBox);
         QFETCH(QStringList, lines);
-        QFETCH(bool, ask);
         QFETCH(QString, askBox);
+        QFETCH(QByteArray, elsewhereAfter);
 
         const QByteArray path = QFile::encodeName(log_->LogPath());
-        QTemporaryDir elsewhere;
-        const QString target = elsewhere.filePath(QStringLiteral("other.txt"));
-        const QByteArray targetLog("Eve 6/19/96 Question: Elsewhere? Answer: Yes\r\n");
-        if (kind == QLatin1String("directory")) {
-            QVERIFY(QDir().mkpath(log_->LogPath()));
-        } else if (kind == QLatin1String("link")) {
+        QTemporaryDir elsewhereDir;
+        const QString target = elsewhereDir.filePath(QStringLiteral("other.txt"));
+        if (!elsewhere.isNull()) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(targetLog);
-            file.close();
-            QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
-        } else if (kind == QLatin1String("dangling link")) {
-            QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
-        } else if (kind == QLatin1String("link loop")) {
-            QCOMPARE(::symlink(path.constData(), path.constData()), 0);
-        } else if (kind == QLatin1String("pipe")) {
-            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            file.write(elsewhere);
         }
+        switch (inPlace) {
+        case InPlace::Directory:
+            QVERIFY(QDir().mkpath(log_->LogPath()));
+            break;
+        case InPlace::Link:
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+            break;
+        case InPlace::LinkToItself:
+            QCOMPARE(::symlink(path.constData(), path.constData()), 0);
+            break;
+        case InPlace::Pipe:
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            break;
+        }
+        const mode_t typeBefore = FileTypeAt(path);
 
         UiTest::ErrorBoxWatcher watcher;
         QPlainTextEdit* memo = OpenListing();
@@ -281,8 +296,6 @@ private Q_SLOTS:
         if (listingBoxes > 0)
             QCOMPARE(watcher.Boxes().first().text, listBox);
         QCOMPARE(UiTest::Lines(memo), lines);
-        if (!ask)
-            return;
 
         Ask(QStringLiteral("Will it rain?"));
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
@@ -293,25 +306,11 @@ private Q_SLOTS:
             QCOMPARE(watcher.Boxes().last().text, askBox);
         }
 
-        // A link stays a link, and a record goes to the file it names.
-        const QByteArray record = RecordBytes({}, QStringLiteral("Will it rain?"));
-        if (kind == QLatin1String("directory")) {
-            QVERIFY(QFileInfo(log_->LogPath()).isDir());
-        } else if (kind == QLatin1String("link")) {
-            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), targetLog + record);
-        } else if (kind == QLatin1String("dangling link")) {
-            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), record);
-        } else if (kind == QLatin1String("link loop")) {
-            QVERIFY(QFileInfo(log_->LogPath()).isSymLink());
-        } else if (kind == QLatin1String("pipe")) {
-            QCOMPARE(QFileInfo(log_->LogPath()).isFile(), false);
-        }
+        // What stands in the log's place stays what it was.
+        QCOMPARE(FileTypeAt(path), typeBefore);
+        QFile file(target);
+        QCOMPARE(file.open(QIODevice::ReadOnly), !elsewhereAfter.isNull());
+        QCOMPARE(file.readAll(), elsewhereAfter);
     }
 
     void aLogDeletedBeforeTheOpenGivesFileNotFound_data()

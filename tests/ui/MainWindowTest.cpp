@@ -3,13 +3,11 @@
 
 #include "UiTest.h"
 
-#include "about.h"
-#include "scores.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -55,7 +53,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, answer);
         QFETCH(QByteArray, record);
-        UiTest::Clock().millisecondOfDay = millisecond;
+        UiTest::Clock().SetMillisecondOfDay(millisecond);
 
         TypeInto(window_.get(), "Edit1", question);
         TypeInto(window_.get(), "Edit3", name);
@@ -91,11 +89,11 @@ private Q_SLOTS:
     {
         // A directory where the log should be: the append is refused.
         QVERIFY(QDir().mkpath(log_->LogPath()));
-        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");  // no lines, no error
-        QVERIFY(scores::predictions);
-        QPointer<QWidget> listing = scores::predictions.data();
-        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
-        QPointer<QWidget> closedAbout = about::aboutform1.data();
+        QPlainTextEdit* memo = OpenListing();  // no lines, no error
+        QVERIFY(memo);
+        QPointer<QWidget> listing = memo->window();
+        QPointer<QWidget> closedAbout = OpenAbout();
+        QVERIFY(closedAbout);
         Click(closedAbout, "BitBtn1");
         QVERIFY(!closedAbout->isVisible());
         window_->activateWindow();
@@ -209,10 +207,10 @@ private Q_SLOTS:
     void closingTheMainWindowEndsTheProgram()
     {
         QFETCH(bool, byMenu);
-        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
-        UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
-        const QPointer<QWidget> listing = scores::predictions.data();
-        const QPointer<QWidget> aboutWindow = about::aboutform1.data();
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        const QPointer<QWidget> listing = memo->window();
+        const QPointer<QWidget> aboutWindow = OpenAbout();
         QVERIFY(listing && listing->isVisible() && aboutWindow && aboutWindow->isVisible());
 
         QTimer::singleShot(0, window_.get(), [this, byMenu] {

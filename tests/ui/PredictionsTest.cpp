@@ -1,5 +1,6 @@
 // The predictions window: what it lists, in which state, and where.
 
+#include "ForwardingFiles.h"
 #include "UiTest.h"
 
 #include "IoError.h"
@@ -28,7 +29,7 @@ using UiTest::Control;
 namespace {
 
 // The real file layer, except that one read call fails.
-class FailingRead final : public UiTest::NativeFilesForwarder {
+class FailingRead final : public TestSupport::ForwardingFiles {
 public:
     explicit FailingRead(int failingCall) : failingCall_(failingCall) {}
 
@@ -36,7 +37,7 @@ public:
     {
         if (++calls_ == failingCall_)
             return IoError::Unlisted(IoCode::SharingViolation);
-        return NativeFilesForwarder::Read(handle, buffer, count, got);
+        return ForwardingFiles::Read(handle, buffer, count, got);
     }
 
 private:
@@ -47,7 +48,7 @@ private:
 // A slow disk: every read of the log takes a millisecond, so that reading
 // a log of a few tens of kilobytes lasts a few hundred milliseconds. Notes
 // the order of the calls, and runs a test's hook before each read.
-class SlowLog final : public UiTest::NativeFilesForwarder {
+class SlowLog final : public TestSupport::ForwardingFiles {
 public:
     std::function<void(int read)> beforeRead;
     int failingRead = 0;  // this read fails; 0: none
@@ -59,7 +60,7 @@ public:
     {
         calls.append(QStringLiteral("open"));
         reading = true;
-        return NativeFilesForwarder::OpenRead(path, handle);
+        return ForwardingFiles::OpenRead(path, handle);
     }
     Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
     {
@@ -69,19 +70,19 @@ public:
         if (reads == failingRead)
             return IoError::Unlisted(IoCode::SharingViolation);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return NativeFilesForwarder::Read(handle, buffer, count, got);
+        return ForwardingFiles::Read(handle, buffer, count, got);
     }
     Platform::Failure Close(Platform::FileHandle handle) override
     {
         if (reading)
             calls.append(QStringLiteral("close"));
         reading = false;
-        return NativeFilesForwarder::Close(handle);
+        return ForwardingFiles::Close(handle);
     }
     Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
     {
         calls.append(QStringLiteral("append"));
-        return NativeFilesForwarder::OpenAppend(path, handle);
+        return ForwardingFiles::OpenAppend(path, handle);
     }
 };
 
@@ -144,15 +145,6 @@ class PredictionsTest : public UiTest::MainWindowCase {
     Q_OBJECT
 
 private:
-    QPlainTextEdit* OpenListing()
-    {
-        const QPointer<scores::Tpredictions> before = scores::predictions;
-        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
-        if (!scores::predictions || scores::predictions == before)
-            return nullptr;
-        return Memo(scores::predictions);
-    }
-
     void Ask(const QString& question)
     {
         UiTest::TypeInto(window_.get(), "Edit1", question);

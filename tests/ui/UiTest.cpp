@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "PredictionLog.h"
+#include "about.h"
+#include "scores.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,23 +19,15 @@
 
 namespace UiTest {
 
-Platform::UtcTimeOfDay FixedClock::UtcNow()
+TestSupport::FixedClock& Clock()
 {
-    const std::uint32_t t = millisecondOfDay;
-    return {t / 3'600'000, t / 60'000 % 60, t / 1000 % 60, t % 1000};
-}
-
-Platform::LocalDate FixedClock::Today() { return {1996, 6, 19, 3}; }
-
-FixedClock& Clock()
-{
-    static FixedClock clock;
+    static TestSupport::FixedClock clock;
     return clock;
 }
 
 int Main(QObject* test, int argc, char** argv)
 {
-    PlainLocale locale;
+    TestSupport::FixedLocale locale;  // supplies nothing: the date text is "m/d/yy"
     Platform::ScopedPlatform platform(&Clock(), &locale);
     PredictionLog::LoadDateSettings();
     Application application(argc, argv);
@@ -78,7 +72,7 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
 void MainWindowCase::init()
 {
     log_ = std::make_unique<LogDirectory>();
-    Clock().millisecondOfDay = 8;
+    Clock().SetMillisecondOfDay(8);
     window_ = ShowMainWindow();
     QVERIFY(QApplication::activeWindow() == window_.get());
 }
@@ -87,6 +81,26 @@ void MainWindowCase::cleanup()
 {
     window_.reset();
     log_.reset();
+}
+
+QPlainTextEdit* MainWindowCase::OpenListing()
+{
+    const QPointer<scores::Tpredictions> before = scores::predictions;
+    ChooseMenuItem(window_.get(), "View1", "Scores1");
+    if (!scores::predictions || scores::predictions == before)
+        return nullptr;
+    return Control<QPlainTextEdit>(scores::predictions, "Memo1");
+}
+
+QWidget* MainWindowCase::OpenAbout()
+{
+    const QPointer<about::Taboutform1> before = about::aboutform1;
+    ChooseMenuItem(window_.get(), "help1", "About1");
+    if (!about::aboutform1 || about::aboutform1 == before)
+        return nullptr;
+    if (!QTest::qWaitForWindowActive(about::aboutform1))
+        return nullptr;
+    return about::aboutform1;
 }
 
 void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* itemName)

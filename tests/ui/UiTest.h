@@ -1,9 +1,12 @@
 #pragma once
 // What the window tests share: the program's application object on a fixed
 // clock, a fresh log directory per test, the main window as the program
-// shows it, menu choices made with the mouse, and a watcher that reads and
-// answers the error box.
+// shows it, menu choices made with the mouse, the listing and the About
+// window opened from its menus, and a watcher that reads and answers the
+// error box. The clock, the locale and the forwarding file layer come from
+// the test-support library (tests/support).
 
+#include "FixedPlatform.h"
 #include "Platform.h"
 #include "Unit1.h"
 
@@ -25,69 +28,13 @@ class QWidget;
 
 namespace UiTest {
 
-// 19 June 1996; the UTC millisecond of the day is set by each test.
-class FixedClock final : public Platform::Clock {
-public:
-    std::uint32_t millisecondOfDay = 8;  // answers "Maybe"
-
-    Platform::UtcTimeOfDay UtcNow() override;
-    Platform::LocalDate Today() override;
-};
-
-// A locale that supplies nothing, so the date text is "m/d/yy".
-class PlainLocale final : public Platform::Locale {
-public:
-    Platform::LocaleDateSettings DateSettings() override { return {}; }
-};
-
-FixedClock& Clock();
+// The clock the window tests run on: 19 June 1996; each test sets the UTC
+// millisecond of the day (8 answers "Maybe").
+TestSupport::FixedClock& Clock();
 
 // Starts the program's application object the way the program does, on the
 // fixed clock, and runs the test object.
 int Main(QObject* test, int argc, char** argv);
-
-// The native file layer, call for call; a test overrides the calls it
-// wants to disturb.
-class NativeFilesForwarder : public Platform::Files {
-public:
-    std::string WindowsDirectory() override { return real_.WindowsDirectory(); }
-    std::string PathSeparator() const override { return real_.PathSeparator(); }
-    bool Exists(const std::string& path) override { return real_.Exists(path); }
-    Platform::Failure OpenRead(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.OpenRead(path, handle);
-    }
-    Platform::Failure OpenAppend(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.OpenAppend(path, handle);
-    }
-    Platform::Failure Create(const std::string& path, Platform::FileHandle& handle) override
-    {
-        return real_.Create(path, handle);
-    }
-    Platform::Failure Size(Platform::FileHandle handle, std::uint64_t& size) override
-    {
-        return real_.Size(handle, size);
-    }
-    Platform::Failure Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
-    {
-        return real_.Seek(handle, offset, origin);
-    }
-    Platform::Failure Truncate(Platform::FileHandle handle) override { return real_.Truncate(handle); }
-    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
-    {
-        return real_.Read(handle, buffer, count, got);
-    }
-    Platform::Failure Write(Platform::FileHandle handle, const void* data, std::size_t count) override
-    {
-        return real_.Write(handle, data, count);
-    }
-    Platform::Failure Sync(Platform::FileHandle handle) override { return real_.Sync(handle); }
-    Platform::Failure Close(Platform::FileHandle handle) override { return real_.Close(handle); }
-
-private:
-    Platform::Files& real_ = Platform::NativeFiles();
-};
 
 // The log directory of one test.
 class LogDirectory {
@@ -114,6 +61,12 @@ class MainWindowCase : public QObject {
 protected:
     std::unique_ptr<LogDirectory> log_;
     std::unique_ptr<Unit1::Tmain> window_;
+
+    // View > Predictions: the new listing's text box, or null when no new
+    // listing opened.
+    QPlainTextEdit* OpenListing();
+    // Help > About: the new About window once it is active, or null.
+    QWidget* OpenAbout();
 
 private Q_SLOTS:
     void init();

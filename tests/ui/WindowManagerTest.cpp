@@ -3,6 +3,7 @@
 // window becomes active when the window manager says so, a moment after it
 // asked, as on a desktop.
 
+#include "ForwardingFiles.h"
 #include "UiTest.h"
 
 #include "IoError.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // The real file layer, except that every read fails.
-class FailingRead final : public UiTest::NativeFilesForwarder {
+class FailingRead final : public TestSupport::ForwardingFiles {
 public:
     Platform::Failure Read(Platform::FileHandle, void*, std::size_t, std::size_t&) override
     {

@@ -3,10 +3,13 @@
 // directory, and the Windows directory with the backslash before the name.
 
 #include "AskState.h"
+#include "FixedPlatform.h"
+#include "ForwardingFiles.h"
 #include "Fortune.h"
 #include "IoError.h"
 #include "Platform.h"
 #include "PredictionLog.h"
+#include "Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +21,6 @@
 #endif
 #include <windows.h>
 
-#include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,16 +29,6 @@ namespace {
 
 using Platform::FileHandle;
 using Platform::Files;
-
-std::optional<IoError> Raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const IoError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 std::string ReadWhole(const std::string& path)
 {
@@ -67,7 +58,7 @@ void WriteWhole(const std::string& path, const std::string& bytes)
 // The native file layer, with a fresh temporary directory standing in for
 // the Windows directory. The directory can be reported with a trailing
 // backslash, as the system reports a drive root.
-class TempWindowsDirectory final : public Files {
+class TempWindowsDirectory final : public TestSupport::ForwardingFiles {
 public:
     TempWindowsDirectory()
     {
@@ -106,47 +97,16 @@ public:
     bool missTheLogOnce = false;
 
     std::string WindowsDirectory() override { return reported_; }
-    std::string PathSeparator() const override { return Native().PathSeparator(); }
     bool Exists(const std::string& path) override
     {
         if (missTheLogOnce) {
             missTheLogOnce = false;
             return false;
         }
-        return Native().Exists(path);
+        return ForwardingFiles::Exists(path);
     }
-    Platform::Failure OpenRead(const std::string& path, FileHandle& handle) override
-    {
-        return Native().OpenRead(path, handle);
-    }
-    Platform::Failure OpenAppend(const std::string& path, FileHandle& handle) override
-    {
-        return Native().OpenAppend(path, handle);
-    }
-    Platform::Failure Create(const std::string& path, FileHandle& handle) override
-    {
-        return Native().Create(path, handle);
-    }
-    Platform::Failure Size(FileHandle handle, std::uint64_t& size) override { return Native().Size(handle, size); }
-    Platform::Failure Seek(FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin) override
-    {
-        return Native().Seek(handle, offset, origin);
-    }
-    Platform::Failure Truncate(FileHandle handle) override { return Native().Truncate(handle); }
-    Platform::Failure Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
-    {
-        return Native().Read(handle, buffer, count, got);
-    }
-    Platform::Failure Write(FileHandle handle, const void* data, std::size_t count) override
-    {
-        return Native().Write(handle, data, count);
-    }
-    Platform::Failure Sync(FileHandle handle) override { return Native().Sync(handle); }
-    Platform::Failure Close(FileHandle handle) override { return Native().Close(handle); }
 
 private:
-    static Files& Native() { return Platform::NativeFiles(); }
-
     std::string directory_;
     std::string reported_;
 };
@@ -243,10 +203,7 @@ TEST_F(Win32Log, AnotherWriterMakesTheAppendFailWithASharingViolationAndLosesNot
     OtherProgram writer(files.LogPath(), GENERIC_WRITE);
     ASSERT_TRUE(writer.Opened());
 
-    const auto error = Raised([&] { AppendBob(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Code(), 32);
-    EXPECT_EQ(error->Message(), "I/O error 32");
+    EXPECT_EQ(TestSupport::RaisedBy([&] { AppendBob(); }), (TestSupport::Raised{32, "I/O error 32"}));
 
     // Once the other program lets go, the next append goes through.
     writer.Release();
@@ -262,9 +219,7 @@ TEST_F(Win32Log, AnotherReaderMakesTheListingFailWithASharingViolation)
     ASSERT_TRUE(reader.Opened());
 
     std::vector<std::string> lines;
-    const auto error = Raised([&] { lines = ReadAll(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Code(), 32);
+    EXPECT_EQ(TestSupport::RaisedBy([&] { lines = ReadAll(); }).code, 32);
     EXPECT_TRUE(lines.empty());
 
     reader.Release();
@@ -291,10 +246,7 @@ TEST_F(Win32Log, AReadOnlyLogIsAccessDeniedAndStaysAsItWas)
     WriteWhole(files.LogPath(), AnnLine + "\r\n\x1a");
     ASSERT_TRUE(SetFileAttributesA(files.LogPath().c_str(), FILE_ATTRIBUTE_READONLY));
 
-    const auto error = Raised([&] { AppendBob(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Code(), 5);
-    EXPECT_EQ(error->Message(), "File access denied");
+    EXPECT_EQ(TestSupport::RaisedBy([&] { AppendBob(); }), (TestSupport::Raised{5, "File access denied"}));
     EXPECT_EQ(ReadWhole(files.LogPath()), AnnLine + "\r\n\x1a");
     // Still listed.
     EXPECT_EQ(ReadAll(), std::vector<std::string>{AnnLine});
@@ -426,12 +378,6 @@ bool RunningUnderWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-class FixedDate final : public Platform::Clock {
-public:
-    Platform::UtcTimeOfDay UtcNow() override { return {}; }  // midnight: "Yes"
-    Platform::LocalDate Today() override { return {1996, 6, 19, 3}; }
-};
-
 // The whole Ask command on the real Windows directory. Only in Wine's
 // throw-away prefix: a real Windows directory is no place for a test's file.
 TEST(Win32WindowsDirectory, AnAskWithSavingWritesTheLogIntoTheRealWindowsDirectory)
@@ -442,7 +388,7 @@ TEST(Win32WindowsDirectory, AnAskWithSavingWritesTheLogIntoTheRealWindowsDirecto
     if (Platform::NativeFiles().Exists(log))
         GTEST_SKIP() << log << " already exists; left alone";
 
-    FixedDate clock;
+    TestSupport::FixedClock clock;  // midnight: "Yes"
     Platform::ScopedPlatform scope(&clock);
     PredictionLog::LoadDateSettings();
     PlainAskState state;

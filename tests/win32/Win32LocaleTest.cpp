@@ -4,6 +4,7 @@
 // starts this program once per locale; VAROLUNE_EXPECT_LCID names the locale
 // it asked for, so that a locale Wine did not take is not passed over).
 
+#include "FixedPlatform.h"
 #include "Platform.h"
 #include "PredictionLog.h"
 
@@ -38,12 +39,6 @@ struct LocaleCase {
 
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
-class FixedDate final : public Platform::Clock {
-public:
-    Platform::UtcTimeOfDay UtcNow() override { return {}; }
-    Platform::LocalDate Today() override { return {1996, 6, 19, 3}; }
-};
-
 class SystemLocale : public testing::TestWithParam<LocaleCase> {
 protected:
     void SetUp() override
@@ -75,7 +70,7 @@ TEST_P(SystemLocale, GivesItsDateSettingsWithTheWeekFromSunday)
 
 TEST_P(SystemLocale, DatesTheRecordsWithItsShortDatePattern)
 {
-    FixedDate clock;
+    TestSupport::FixedClock clock;
     Platform::ScopedPlatform scope(&clock);
     PredictionLog::LoadDateSettings();
     EXPECT_EQ(PredictionLog::CurrentDateText(), GetParam().dateText);

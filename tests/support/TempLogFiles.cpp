@@ -1,34 +1,11 @@
-#include "TestPlatform.h"
+#include "TempLogFiles.h"
 
-#include "PredictionLog.h"
-
-#include <atomic>
-#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
-namespace TestPlatform {
+namespace TestSupport {
 namespace fs = std::filesystem;
-
-Fixture::Fixture() { PredictionLog::LoadDateSettings(); }
-
-TempLogFiles::TempLogFiles()
-{
-    static std::atomic<unsigned> serial{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (;;) {
-        directory_ = fs::temp_directory_path() /
-                     ("varolune-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
-        if (fs::create_directory(directory_))
-            break;
-    }
-}
-
-TempLogFiles::~TempLogFiles()
-{
-    std::error_code ignored;
-    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(directory_, ignored);
-}
 
 std::string TempLogFiles::ReadLog() const
 {
@@ -74,11 +51,11 @@ Platform::Failure TempLogFiles::Opened(Platform::Failure failure)
     return failure;
 }
 
-std::string TempLogFiles::WindowsDirectory() { return directory_.string(); }
-std::string TempLogFiles::PathSeparator() const { return Platform::NativeFiles().PathSeparator(); }
+std::string TempLogFiles::WindowsDirectory() { return Directory().string(); }
+
 bool TempLogFiles::Exists(const std::string& path)
 {
-    const bool exists = Platform::NativeFiles().Exists(path);
+    const bool exists = ForwardingFiles::Exists(path);
     if (deleteAfterExistenceTest) {
         deleteAfterExistenceTest = false;
         std::error_code ignored;
@@ -91,73 +68,73 @@ Platform::Failure TempLogFiles::OpenRead(const std::string& path, Platform::File
 {
     if (auto error = Injected(Call::OpenRead))
         return error;
-    return Opened(Platform::NativeFiles().OpenRead(path, handle));
+    return Opened(ForwardingFiles::OpenRead(path, handle));
 }
 
 Platform::Failure TempLogFiles::OpenAppend(const std::string& path, Platform::FileHandle& handle)
 {
     if (auto error = Injected(Call::OpenAppend))
         return error;
-    return Opened(Platform::NativeFiles().OpenAppend(path, handle));
+    return Opened(ForwardingFiles::OpenAppend(path, handle));
 }
 
 Platform::Failure TempLogFiles::Create(const std::string& path, Platform::FileHandle& handle)
 {
     if (auto error = Injected(Call::Create))
         return error;
-    return Opened(Platform::NativeFiles().Create(path, handle));
+    return Opened(ForwardingFiles::Create(path, handle));
 }
 
 Platform::Failure TempLogFiles::Size(Platform::FileHandle handle, std::uint64_t& size)
 {
     if (auto error = Injected(Call::Size))
         return error;
-    return Platform::NativeFiles().Size(handle, size);
+    return ForwardingFiles::Size(handle, size);
 }
 
 Platform::Failure TempLogFiles::Seek(Platform::FileHandle handle, std::int64_t offset, Platform::SeekOrigin origin)
 {
     if (auto error = Injected(Call::Seek))
         return error;
-    return Platform::NativeFiles().Seek(handle, offset, origin);
+    return ForwardingFiles::Seek(handle, offset, origin);
 }
 
 Platform::Failure TempLogFiles::Truncate(Platform::FileHandle handle)
 {
     if (auto error = Injected(Call::Truncate))
         return error;
-    return Platform::NativeFiles().Truncate(handle);
+    return ForwardingFiles::Truncate(handle);
 }
 
 Platform::Failure TempLogFiles::Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got)
 {
     if (auto error = Injected(Call::Read))
         return error;
-    return Platform::NativeFiles().Read(handle, buffer, count, got);
+    return ForwardingFiles::Read(handle, buffer, count, got);
 }
 
 Platform::Failure TempLogFiles::Write(Platform::FileHandle handle, const void* data, std::size_t count)
 {
     if (auto error = Injected(Call::Write))
         return error;
-    return Platform::NativeFiles().Write(handle, data, count);
+    return ForwardingFiles::Write(handle, data, count);
 }
 
 Platform::Failure TempLogFiles::Sync(Platform::FileHandle handle)
 {
     if (auto error = Injected(Call::Sync))
         return error;
-    return Platform::NativeFiles().Sync(handle);
+    return ForwardingFiles::Sync(handle);
 }
 
 // A failing close still releases the handle, as the real one does.
 Platform::Failure TempLogFiles::Close(Platform::FileHandle handle)
 {
     --openHandles_;
-    auto closed = Platform::NativeFiles().Close(handle);
+    auto closed = ForwardingFiles::Close(handle);
     if (auto error = Injected(Call::Close))
         return error;
     return closed;
 }
 
-}  // namespace TestPlatform
+}  // namespace TestSupport
