@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${VAROLUNE_JOBS:-$(nproc)}
-stage() { printf '\n=== %s\n' "$*"; }
+stage() { printf '\n=== %s (%d s in)\n' "$*" "$SECONDS"; }
 
 stage "Installing what is missing"
 scripts/deps.sh --test
