@@ -35,9 +35,7 @@ int Main(QObject* test, int argc, char** argv)
     return QTest::qExec(test, argc, argv);
 }
 
-LogDirectory::LogDirectory() { qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path())); }
-
-QString LogDirectory::LogPath() const { return dir_.filePath(QStringLiteral("varlun.txt")); }
+QString LogDirectory::LogPath() const { return QFile::decodeName((dir_.Path() / "varlun.txt").c_str()); }
 
 QByteArray LogDirectory::ReadLog() const
 {
@@ -56,7 +54,7 @@ void LogDirectory::WriteLog(const QByteArray& bytes) const
 
 QStringList LogDirectory::Entries() const
 {
-    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(QFile::decodeName(dir_.Path().c_str())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 std::unique_ptr<Unit1::Tmain> ShowMainWindow()

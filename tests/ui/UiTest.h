@@ -7,6 +7,8 @@
 // the test-support library (tests/support).
 
 #include "FixedPlatform.h"
+#include "ScopedEnv.h"
+#include "TempDirectory.h"
 #include "Platform.h"
 #include "Unit1.h"
 
@@ -16,7 +18,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdint>
@@ -36,17 +37,18 @@ TestSupport::FixedClock& Clock();
 // fixed clock, and runs the test object.
 int Main(QObject* test, int argc, char** argv);
 
-// The log directory of one test.
+// The log directory of one test: a private directory made the program's
+// XDG_DATA_HOME for as long as it lives.
 class LogDirectory {
 public:
-    LogDirectory();
     QString LogPath() const;
     QByteArray ReadLog() const;
     void WriteLog(const QByteArray& bytes) const;
     QStringList Entries() const;
 
 private:
-    QTemporaryDir dir_;
+    TestSupport::TempDirectory dir_;
+    TestSupport::ScopedEnv dataHome_{"XDG_DATA_HOME", dir_.Path().string()};
 };
 
 // The main window, shown and active, as Unit1::main.
