@@ -28,32 +28,28 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
-# Xvfb picks a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
-    echo "run-with-wm.sh: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
+# started NAME TEST FILE: waits up to 10 s until `test TEST FILE` holds,
+# else says that NAME did not start, with its log.
+started() {
+    for _ in $(seq 100); do
+        test "$2" "$3" && return 0
+        sleep 0.1
+    done
+    echo "run-with-wm.sh: $1 did not start:" >&2
+    cat "$work/$1.log" >&2
     exit 1
-fi
+}
+
+# Xvfb picks a free display and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/Xvfb.log" &
+pids+=($!)
+started Xvfb -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # openbox runs its start-up command once it manages the screen.
-HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+HOME="$work" openbox --sm-disable --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    [[ -e "$work/wm-ready" ]] && break
-    sleep 0.1
-done
-if [[ ! -e "$work/wm-ready" ]]; then
-    echo "run-with-wm.sh: openbox did not start:" >&2
-    cat "$work/openbox.log" >&2
-    exit 1
-fi
+started openbox -e "$work/openbox.ready"
 
 status=0
 QT_QPA_PLATFORM=xcb "$@" || status=$?
