@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Renders the program's icon (ui/varolune.xpm, 32 x 32) into the PNG sizes
+# Renders the program's icon (forms/varolune.xpm, 32 x 32) into the PNG sizes
 # the icon theme installs: whole multiples stay pixel-exact; 48 x 48 is
 # resampled from the 3x image so that its pixels stay even.
 set -euo pipefail
 cd "$(dirname "$0")"
-xpm=../ui/varolune.xpm
+xpm=../forms/varolune.xpm
 for size in 32 64 128; do
     convert "$xpm" -filter point -resize "${size}x${size}" -strip "icons/${size}.png"
 done
