@@ -47,12 +47,15 @@ public:
     std::string Run(std::string_view pattern)
     {
         Expand(pattern, 1);
-        if (out_.size() > MaxLength)
-            out_.resize(MaxLength);
+        out_.resize(Platform::FirstCharacters(out_, MaxLength).size());
         return std::move(out_);
     }
 
 private:
+    // More than MaxLength characters are out: the rest of the pattern would
+    // only be cut off again.
+    bool Full() const { return Platform::FirstCharacters(out_, MaxLength).size() < out_.size(); }
+
     void Append(std::string_view text) { out_.append(text); }
 
     void AppendNumber(int value, int minDigits)
@@ -143,7 +146,7 @@ private:
             return;
         const bool twelveHour = UsesTwelveHourClock(pattern, level);
         std::size_t i = 0;
-        while (i < pattern.size() && out_.size() <= MaxLength) {
+        while (i < pattern.size() && !Full()) {
             const char c = pattern[i];
             const std::string_view rest = pattern.substr(i);
             std::size_t run = RunLength(rest);

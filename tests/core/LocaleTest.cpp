@@ -8,6 +8,7 @@
 #include "PredictionLog.h"
 #include "StrftimePattern.h"
 #include "FixedPlatform.h"
+#include "Fixture.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,61 @@ TEST(Utf8Separator, IsOneCodePoint)
     locale.dateSeparator = "\xe5\xb9";  // a character cut short: the fallback stands
     DatePattern::ApplyLocale(settings, locale, false);
     EXPECT_EQ(settings.dateSeparator, "/");
+}
+
+// The date text keeps its first 256 characters, counted as code points, and
+// never ends in the first bytes of one: a long Cyrillic month name keeps 256
+// letters (512 bytes), not 128, and one byte more in front does not leave
+// half a letter at the end of it.
+TEST(Utf8DateText, IsCutAfter256CodePointsNeverInsideOne)
+{
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string first;
+    };
+    const std::string cyrillicI = "\xd0\x98", year = "\xe5\xb9\xb4", smile = "\xf0\x9f\x98\x80";
+    const Case cases[] = {
+        {"", 3, ""},
+        {"abc", 2, "ab"},
+        {"ab", 5, "ab"},
+        {cyrillicI + cyrillicI, 1, cyrillicI},
+        {"x" + cyrillicI, 1, "x"},
+        {year + "x", 1, year},
+        {smile + "a", 1, smile},
+        {"a" + smile, 2, "a" + smile},
+        {"\xd0", 1, "\xd0"},                   // a lead byte cut off: a character of its own
+        {"\x98\x98x", 2, "\x98\x98"},           // stray continuation bytes: one each
+        {"\xc0\xaf" "a", 2, "\xc0\xaf"},          // an overlong form is no one character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::FirstCharacters(c.text, c.count), c.first)
+            << testing::PrintToString(c.text) << " " << c.count;
+
+    const auto repeated = [](const std::string& character, std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += character;
+        return text;
+    };
+    const struct {
+        std::string monthName, pattern, dateText;
+    } dates[] = {
+        {repeated(cyrillicI, 300), "mmmm", repeated(cyrillicI, 256)},
+        {repeated(cyrillicI, 300), "x mmmm", "x " + repeated(cyrillicI, 254)},
+        {repeated(cyrillicI, 300), "d.mmmm", "19." + repeated(cyrillicI, 253)},
+        {repeated(smile, 100), "mmmm|mmmm|mmmm", repeated(smile, 100) + "|" + repeated(smile, 100) + "|" + repeated(smile, 54)},
+        {"Juni", std::string(255, 'x') + "mmmm", std::string(255, 'x') + "J"},
+    };
+    TestSupport::Fixture fixture;
+    for (const auto& d : dates) {
+        fixture.locale.settings.longMonthNames[5] = d.monthName;
+        fixture.locale.settings.shortDatePattern = d.pattern;
+        PredictionLog::LoadDateSettings();
+        EXPECT_EQ(PredictionLog::CurrentDateText(), d.dateText) << d.pattern;
+    }
+    fixture.locale.settings = {};
+    PredictionLog::LoadDateSettings();
 }
 
 // strftime in the C locale against the pattern made from the same format,
