@@ -30,50 +30,41 @@ bool IsCLocale(std::string_view name)
 
 bool IsUtf8Codeset(std::string_view codeset) { return codeset == "UTF-8" || codeset == "utf8"; }
 
-// Converts the texts of one codeset to UTF-8, the encoding of every text the
-// program writes on Linux, so that a record never mixes two encodings.
-class Utf8Converter {
-public:
-    explicit Utf8Converter(const char* codeset)
-        : identity_(IsUtf8Codeset(codeset)),
-          descriptor_(identity_ ? NoDescriptor() : ::iconv_open("UTF-8", codeset))
-    {
-    }
-    ~Utf8Converter()
-    {
-        if (descriptor_ != NoDescriptor())
-            ::iconv_close(descriptor_);
-    }
-    Utf8Converter(const Utf8Converter&) = delete;
-    Utf8Converter& operator=(const Utf8Converter&) = delete;
+iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
 
-    // The text in UTF-8; empty (so the program's fallback takes its place)
-    // when it cannot be converted.
-    std::string operator()(const std::string& text) const
-    {
-        if (identity_ || text.empty())
-            return text;
-        if (descriptor_ == NoDescriptor())
-            return std::string();
-        ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-        std::string out(4 * text.size() + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t inLeft = text.size();
-        char* to = out.data();
-        std::size_t toLeft = out.size();
-        if (::iconv(descriptor_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
-            ::iconv(descriptor_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
-            return std::string();
-        out.resize(out.size() - toLeft);
-        return out;
-    }
+}  // namespace
 
-private:
-    static iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
+Utf8Converter::Utf8Converter(const char* codeset)
+    : identity_(IsUtf8Codeset(codeset)), descriptor_(identity_ ? NoDescriptor() : ::iconv_open("UTF-8", codeset))
+{
+}
 
-    bool identity_;
-    iconv_t descriptor_;
-};
+Utf8Converter::~Utf8Converter()
+{
+    if (descriptor_ != NoDescriptor())
+        ::iconv_close(descriptor_);
+}
+
+std::string Utf8Converter::operator()(const std::string& text) const
+{
+    if (identity_ || text.empty())
+        return text;
+    if (descriptor_ == NoDescriptor())
+        return std::string();
+    ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+    std::string out(4 * text.size() + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    if (::iconv(descriptor_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
+        ::iconv(descriptor_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+        return std::string();
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+namespace {
 
 // The LC_TIME locale, its items in UTF-8. It is opened for LC_CTYPE too,
 // under the same name: that category says the codeset its texts are in.
@@ -99,10 +90,6 @@ private:
     locale_t locale_;
     Utf8Converter toUtf8_;
 };
-
-}  // namespace
-
-namespace {
 
 // The length of the well-formed UTF-8 sequence that starts at `at`: one to
 // four bytes, no overlong form, no surrogate, nothing beyond U+10FFFF; 0 when

@@ -192,6 +192,69 @@ TEST(NativeLocale, TheCLocalesSupplyNothing)
     }
 }
 
+// The LC_TIME category is named by LC_ALL, else LC_TIME, else LANG; an empty
+// variable names nothing.
+TEST(NativeLocale, IsNamedByLcAllThenLcTimeThenLang)
+{
+    using Env = std::optional<std::string>;
+    const struct {
+        Env lcAll, lcTime, lang;
+        std::string dateText;
+    } cases[] = {
+        {"de_DE.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8", "19.06.1996"},
+        {std::nullopt, "fr_FR.UTF-8", "de_DE.UTF-8", "19/06/1996"},
+        {"", "fr_FR.UTF-8", "de_DE.UTF-8", "19/06/1996"},
+        {std::nullopt, std::nullopt, "en_US.UTF-8", "06/19/1996"},
+        {"", "", "de_DE.UTF-8", "19.06.1996"},
+        {"C", "de_DE.UTF-8", "de_DE.UTF-8", "6/19/96"},
+        {std::nullopt, "C", "de_DE.UTF-8", "6/19/96"},
+        {std::nullopt, std::nullopt, std::nullopt, "6/19/96"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::ScopedEnv lcAll("LC_ALL", c.lcAll);
+        TestSupport::ScopedEnv lcTime("LC_TIME", c.lcTime);
+        TestSupport::ScopedEnv lang("LANG", c.lang);
+        TestSupport::FixedClock clock;
+        Platform::ScopedPlatform scope(&clock, &Platform::NativeLocale());
+        PredictionLog::LoadDateSettings();
+        EXPECT_EQ(PredictionLog::CurrentDateText(), c.dateText)
+            << "LC_ALL=" << c.lcAll.value_or("(unset)") << " LC_TIME=" << c.lcTime.value_or("(unset)")
+            << " LANG=" << c.lang.value_or("(unset)");
+    }
+    PredictionLog::LoadDateSettings();  // back to the C locale of the test run
+}
+
+// Texts come out in UTF-8; one that does not convert, and every text of a
+// codeset iconv cannot open, comes out empty, and the built-in names and
+// patterns take its place rather than bytes of an unknown encoding.
+TEST(NativeLocale, TextsThatCannotBeConvertedGiveTheFallbacks)
+{
+    const struct {
+        const char* codeset;
+        std::string text, utf8;
+    } cases[] = {
+        {"ISO-8859-1", "M\xe4rz", "M\xc3\xa4rz"},
+        {"KOI8-R", "\xe9\xc0\xce\xd8", "\xd0\x98\xd1\x8e\xd0\xbd\xd1\x8c"},  // June in Russian
+        {"UTF-8", "M\xc3\xa4rz", "M\xc3\xa4rz"},
+        {"ANSI_X3.4-1968", "M\xe4rz", ""},  // not ASCII
+        {"VAROLUNE-NO-SUCH-CODESET", "M\xe4rz", ""},
+        {"VAROLUNE-NO-SUCH-CODESET", "Juni", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Platform::Utf8Converter(c.codeset)(c.text), c.utf8) << c.codeset << " " << c.text;
+
+    const Platform::Utf8Converter unknown("VAROLUNE-NO-SUCH-CODESET");
+    Platform::LocaleDateSettings locale;
+    locale.shortDatePattern = unknown("dd.mm.yyyy");
+    locale.dateSeparator = unknown(".");
+    locale.longMonthNames[5] = unknown("Juni");
+    locale.shortDayNames[3] = unknown("Mi");
+    DatePattern::Settings settings;
+    DatePattern::ApplyLocale(settings, locale, true);
+    EXPECT_EQ(DatePattern::Format(settings.shortDatePattern + " mmmm ddd", {1996, 6, 19, 3}, settings),
+              "6/19/96 June Wed");
+}
+
 std::vector<std::string> InstalledLocales()
 {
     std::vector<std::string> names;
