@@ -31,6 +31,9 @@ void ApplyLocale(Settings& settings, const Platform::LocaleDateSettings& locale,
 namespace {
 
 constexpr int MaxExpansionLevel = 2;
+// Bytes in one character of the program's 8-bit encoding, at most: four in
+// UTF-8, one or two in an ANSI code page.
+constexpr std::size_t LongestCharacter = 4;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -52,9 +55,12 @@ public:
     }
 
 private:
-    // More than MaxLength characters are out: the rest of the pattern would
-    // only be cut off again.
-    bool Full() const { return Platform::FirstCharacters(out_, MaxLength).size() < out_.size(); }
+    // The rest of the pattern would only be cut off again: MaxLength
+    // characters are out, and bytes enough after them for the longest
+    // character, so that the last character kept is whole. (The text of a
+    // pattern comes out a run of equal bytes at a time, so a character may
+    // still be unfinished at the end of it.)
+    bool Full() const { return out_.size() >= Platform::FirstCharacters(out_, MaxLength).size() + LongestCharacter; }
 
     void Append(std::string_view text) { out_.append(text); }
 

@@ -140,6 +140,7 @@ TEST(Utf8DateText, IsCutAfter256CodePointsNeverInsideOne)
         {repeated(cyrillicI, 300), "d.mmmm", "19." + repeated(cyrillicI, 253)},
         {repeated(smile, 100), "mmmm|mmmm|mmmm", repeated(smile, 100) + "|" + repeated(smile, 100) + "|" + repeated(smile, 54)},
         {"Juni", std::string(255, 'x') + "mmmm", std::string(255, 'x') + "J"},
+        {"Juni", std::string(255, 'x') + year + "zz", std::string(255, 'x') + year},  // copied a byte at a time
     };
     TestSupport::Fixture fixture;
     for (const auto& d : dates) {
