@@ -31,6 +31,9 @@ void ApplyLocale(Settings& settings, const Platform::LocaleDateSettings& locale,
 namespace {
 
 constexpr int MaxExpansionLevel = 2;
+// Bytes in one character of the program's 8-bit encoding, at most: four in
+// UTF-8, one or two in an ANSI code page.
+constexpr std::size_t LongestCharacter = 4;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -47,12 +50,18 @@ public:
     std::string Run(std::string_view pattern)
     {
         Expand(pattern, 1);
-        if (out_.size() > MaxLength)
-            out_.resize(MaxLength);
+        out_.resize(Platform::FirstCharacters(out_, MaxLength).size());
         return std::move(out_);
     }
 
 private:
+    // The rest of the pattern would only be cut off again: MaxLength
+    // characters are out, and bytes enough after them for the longest
+    // character, so that the last character kept is whole. (The text of a
+    // pattern comes out a run of equal bytes at a time, so a character may
+    // still be unfinished at the end of it.)
+    bool Full() const { return out_.size() >= Platform::FirstCharacters(out_, MaxLength).size() + LongestCharacter; }
+
     void Append(std::string_view text) { out_.append(text); }
 
     void AppendNumber(int value, int minDigits)
@@ -143,7 +152,7 @@ private:
             return;
         const bool twelveHour = UsesTwelveHourClock(pattern, level);
         std::size_t i = 0;
-        while (i < pattern.size() && out_.size() <= MaxLength) {
+        while (i < pattern.size() && !Full()) {
             const char c = pattern[i];
             const std::string_view rest = pattern.substr(i);
             std::size_t run = RunLength(rest);

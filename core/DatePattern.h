@@ -18,7 +18,9 @@
 //   '...' or "..."  copied without the quotes; a quote without its partner
 //                   copies the rest of the pattern
 // Every other character is copied unchanged. A pattern expanded from inside a
-// pattern is expanded one level deep only, and the text is cut at 256 bytes.
+// pattern is expanded one level deep only, and the text is cut after its
+// first 256 characters (Platform::FirstCharacters: code points in UTF-8,
+// bytes in an ANSI code page).
 
 #include "Platform.h"
 
@@ -29,7 +31,7 @@
 
 namespace DatePattern {
 
-inline constexpr std::size_t MaxLength = 256;
+inline constexpr std::size_t MaxLength = 256;  // characters
 
 struct Settings {
     std::string shortDatePattern = "m/d/yy";

@@ -65,6 +65,12 @@ public:
 // in UTF-8).
 bool IsOneCharacter(std::string_view text);
 
+// The first `count` characters of the text in the program's 8-bit encoding
+// (the whole text when it has fewer): `count` bytes of an ANSI code page; in
+// UTF-8, `count` code points, never ending inside one. A byte that starts no
+// well-formed sequence counts as one character of its own.
+std::string_view FirstCharacters(std::string_view text, std::size_t count);
+
 using Failure = std::optional<IoError>;
 using FileHandle = std::intptr_t;
 

@@ -4,10 +4,11 @@
 // The input gives the locale's patterns, separators and names (each as long
 // as the locale's 256-byte buffers allow), a date as the clock could report
 // it, and then the pattern. Checked, aborting on any difference:
-//  - the text never exceeds 256 characters;
+//  - the text never exceeds 256 characters (Platform::FirstCharacters);
 //  - a pattern with no pattern letter, separator or quote comes back as it is
-//    (cut at 256);
-//  - any bytes between apostrophes come back as they are (cut at 256);
+//    (cut after 256 characters);
+//  - any bytes between apostrophes come back as they are (cut after 256
+//    characters);
 //  - "ddddd" gives the locale's short date pattern itself whenever that
 //    pattern expands nothing in its turn.
 
@@ -92,14 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pattern = input.ConsumeRemainingBytesAsString();
 
     const std::string text = DatePattern::Format(pattern, date, settings);
-    Require(text.size() <= DatePattern::MaxLength);
+    const auto first = [](std::string_view whole) { return Platform::FirstCharacters(whole, DatePattern::MaxLength); };
+    Require(first(text) == text);
 
     if (std::none_of(pattern.begin(), pattern.end(), IsPatternByte))
-        Require(text == pattern.substr(0, DatePattern::MaxLength));
+        Require(text == first(pattern));
 
     std::string quoted = pattern;
     quoted.erase(std::remove(quoted.begin(), quoted.end(), '\''), quoted.end());
-    Require(DatePattern::Format("'" + quoted + "'", date, settings) == quoted.substr(0, DatePattern::MaxLength));
+    Require(DatePattern::Format("'" + quoted + "'", date, settings) == first(quoted));
 
     if (!ExpandsAPattern(settings.shortDatePattern)) {
         const std::string shortDate = DatePattern::Format(settings.shortDatePattern, date, settings);

@@ -2,6 +2,7 @@
 
 #include "StrftimePattern.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iconv.h>
 #include <langinfo.h>
@@ -29,50 +30,41 @@ bool IsCLocale(std::string_view name)
 
 bool IsUtf8Codeset(std::string_view codeset) { return codeset == "UTF-8" || codeset == "utf8"; }
 
-// Converts the texts of one codeset to UTF-8, the encoding of every text the
-// program writes on Linux, so that a record never mixes two encodings.
-class Utf8Converter {
-public:
-    explicit Utf8Converter(const char* codeset)
-        : identity_(IsUtf8Codeset(codeset)),
-          descriptor_(identity_ ? NoDescriptor() : ::iconv_open("UTF-8", codeset))
-    {
-    }
-    ~Utf8Converter()
-    {
-        if (descriptor_ != NoDescriptor())
-            ::iconv_close(descriptor_);
-    }
-    Utf8Converter(const Utf8Converter&) = delete;
-    Utf8Converter& operator=(const Utf8Converter&) = delete;
+iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
 
-    // The text in UTF-8; empty (so the program's fallback takes its place)
-    // when it cannot be converted.
-    std::string operator()(const std::string& text) const
-    {
-        if (identity_ || text.empty())
-            return text;
-        if (descriptor_ == NoDescriptor())
-            return std::string();
-        ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-        std::string out(4 * text.size() + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t inLeft = text.size();
-        char* to = out.data();
-        std::size_t toLeft = out.size();
-        if (::iconv(descriptor_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
-            ::iconv(descriptor_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
-            return std::string();
-        out.resize(out.size() - toLeft);
-        return out;
-    }
+}  // namespace
 
-private:
-    static iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
+Utf8Converter::Utf8Converter(const char* codeset)
+    : identity_(IsUtf8Codeset(codeset)), descriptor_(identity_ ? NoDescriptor() : ::iconv_open("UTF-8", codeset))
+{
+}
 
-    bool identity_;
-    iconv_t descriptor_;
-};
+Utf8Converter::~Utf8Converter()
+{
+    if (descriptor_ != NoDescriptor())
+        ::iconv_close(descriptor_);
+}
+
+std::string Utf8Converter::operator()(const std::string& text) const
+{
+    if (identity_ || text.empty())
+        return text;
+    if (descriptor_ == NoDescriptor())
+        return std::string();
+    ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+    std::string out(4 * text.size() + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    if (::iconv(descriptor_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
+        ::iconv(descriptor_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1))
+        return std::string();
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+namespace {
 
 // The LC_TIME locale, its items in UTF-8. It is opened for LC_CTYPE too,
 // under the same name: that category says the codeset its texts are in.
@@ -99,23 +91,17 @@ private:
     Utf8Converter toUtf8_;
 };
 
-}  // namespace
-
-// Once the locale's texts are UTF-8, "exactly one character" means one code
-// point: a single well-formed UTF-8 sequence of one to four bytes (so the
-// "年" of "%Y年%m月%d日" is one character, three bytes). A text of two code
-// points, or bytes that are no valid sequence, is not one character.
-bool IsOneCharacter(std::string_view text)
+// The length of the well-formed UTF-8 sequence that starts at `at`: one to
+// four bytes, no overlong form, no surrogate, nothing beyond U+10FFFF; 0 when
+// the bytes there start none.
+std::size_t SequenceLength(std::string_view text, std::size_t at)
 {
-    if (text.empty())
-        return false;
     const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
+    const unsigned char lead = byte(at);
     std::size_t length = 0;
     char32_t point = 0;
     if (lead < 0x80) {
-        length = 1;
-        point = lead;
+        return 1;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         point = lead & 0x1Fu;
@@ -126,18 +112,37 @@ bool IsOneCharacter(std::string_view text)
         length = 4;
         point = lead & 0x07u;
     } else {
-        return false;
+        return 0;
     }
-    if (text.size() != length)
-        return false;
+    if (text.size() - at < length)
+        return 0;
     for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0u) != 0x80u)
-            return false;
-        point = (point << 6) | (byte(i) & 0x3Fu);
+        if ((byte(at + i) & 0xC0u) != 0x80u)
+            return 0;
+        point = (point << 6) | (byte(at + i) & 0x3Fu);
     }
-    // No overlong form, no surrogate, nothing beyond U+10FFFF.
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return point >= smallest[length] && !(point >= 0xD800 && point <= 0xDFFF) && point <= 0x10FFFF;
+    const bool wellFormed = point >= smallest[length] && !(point >= 0xD800 && point <= 0xDFFF) && point <= 0x10FFFF;
+    return wellFormed ? length : 0;
+}
+
+}  // namespace
+
+// Once the locale's texts are UTF-8, "exactly one character" means one code
+// point: a single well-formed UTF-8 sequence of one to four bytes (so the
+// "年" of "%Y年%m月%d日" is one character, three bytes). A text of two code
+// points, or bytes that are no valid sequence, is not one character.
+bool IsOneCharacter(std::string_view text) { return !text.empty() && SequenceLength(text, 0) == text.size(); }
+
+// Counted in code points, so that a text of Cyrillic or CJK letters keeps as
+// many letters as one of Latin ones, and a cut never leaves the first bytes
+// of a letter behind, which would make the record invalid UTF-8.
+std::string_view FirstCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken)
+        at += std::max<std::size_t>(1, SequenceLength(text, at));
+    return text.substr(0, at);
 }
 
 LocaleDateSettings ReadLocaleDateSettings()

@@ -83,6 +83,10 @@ public:
 // always counted it: a separator of a double-byte character takes the fallback.
 bool IsOneCharacter(std::string_view text) { return text.size() == 1; }
 
+// Bytes, likewise: a cut may fall between the two bytes of a double-byte
+// character, as it always has.
+std::string_view FirstCharacters(std::string_view text, std::size_t count) { return text.substr(0, count); }
+
 namespace {
 
 class Win32Files final : public Files {

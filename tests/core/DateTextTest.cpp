@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A marker may start inside a run of a; an a that starts none is copied.
         PatternCase{"aam/pm", "aam"}, PatternCase{"AAM/PM", "AAM"}, PatternCase{"AAMPM", "AAM"},
         PatternCase{"aa/p", "aa"}, PatternCase{"h a aA", "0 a aA"},
+        // ... and such a marker makes the hour read 12, as does one beside t.
+        PatternCase{"h aam/pm", "12 aam"}, PatternCase{"hh AAMPM", "12 AAM"}, PatternCase{"t am/pm", "12:00 am"},
+        PatternCase{"tt a/p", "12:00:00 a"},
         // Only a marker outside quotes makes the hour read 12.
         PatternCase{"h 'am/pm'", "0 am/pm"}, PatternCase{"hh \"a/p\"", "00 a/p"}, PatternCase{"h am/pm", "12 am"},
         PatternCase{"t 'ampm' h", "0:00 ampm 0"}, PatternCase{"h 'x' ampm", "12 x AM"},

@@ -8,6 +8,7 @@
 #include "PredictionLog.h"
 #include "StrftimePattern.h"
 #include "FixedPlatform.h"
+#include "Fixture.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,62 @@ TEST(Utf8Separator, IsOneCodePoint)
     EXPECT_EQ(settings.dateSeparator, "/");
 }
 
+// The date text keeps its first 256 characters, counted as code points, and
+// never ends in the first bytes of one: a long Cyrillic month name keeps 256
+// letters (512 bytes), not 128, and one byte more in front does not leave
+// half a letter at the end of it.
+TEST(Utf8DateText, IsCutAfter256CodePointsNeverInsideOne)
+{
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string first;
+    };
+    const std::string cyrillicI = "\xd0\x98", year = "\xe5\xb9\xb4", smile = "\xf0\x9f\x98\x80";
+    const Case cases[] = {
+        {"", 3, ""},
+        {"abc", 2, "ab"},
+        {"ab", 5, "ab"},
+        {cyrillicI + cyrillicI, 1, cyrillicI},
+        {"x" + cyrillicI, 1, "x"},
+        {year + "x", 1, year},
+        {smile + "a", 1, smile},
+        {"a" + smile, 2, "a" + smile},
+        {"\xd0", 1, "\xd0"},                   // a lead byte cut off: a character of its own
+        {"\x98\x98x", 2, "\x98\x98"},           // stray continuation bytes: one each
+        {"\xc0\xaf" "a", 2, "\xc0\xaf"},          // an overlong form is no one character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::FirstCharacters(c.text, c.count), c.first)
+            << testing::PrintToString(c.text) << " " << c.count;
+
+    const auto repeated = [](const std::string& character, std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += character;
+        return text;
+    };
+    const struct {
+        std::string monthName, pattern, dateText;
+    } dates[] = {
+        {repeated(cyrillicI, 300), "mmmm", repeated(cyrillicI, 256)},
+        {repeated(cyrillicI, 300), "x mmmm", "x " + repeated(cyrillicI, 254)},
+        {repeated(cyrillicI, 300), "d.mmmm", "19." + repeated(cyrillicI, 253)},
+        {repeated(smile, 100), "mmmm|mmmm|mmmm", repeated(smile, 100) + "|" + repeated(smile, 100) + "|" + repeated(smile, 54)},
+        {"Juni", std::string(255, 'x') + "mmmm", std::string(255, 'x') + "J"},
+        {"Juni", std::string(255, 'x') + year + "zz", std::string(255, 'x') + year},  // copied a byte at a time
+    };
+    TestSupport::Fixture fixture;
+    for (const auto& d : dates) {
+        fixture.locale.settings.longMonthNames[5] = d.monthName;
+        fixture.locale.settings.shortDatePattern = d.pattern;
+        PredictionLog::LoadDateSettings();
+        EXPECT_EQ(PredictionLog::CurrentDateText(), d.dateText) << d.pattern;
+    }
+    fixture.locale.settings = {};
+    PredictionLog::LoadDateSettings();
+}
+
 // strftime in the C locale against the pattern made from the same format,
 // over dates with one- and two-digit days and months.
 TEST(StrftimeConversion, ConvertedPatternsFormatAsStrftimeDoes)
@@ -134,6 +191,69 @@ TEST(NativeLocale, TheCLocalesSupplyNothing)
         PredictionLog::LoadDateSettings();
         EXPECT_EQ(PredictionLog::CurrentDateText(), "6/19/96") << name;
     }
+}
+
+// The LC_TIME category is named by LC_ALL, else LC_TIME, else LANG; an empty
+// variable names nothing.
+TEST(NativeLocale, IsNamedByLcAllThenLcTimeThenLang)
+{
+    using Env = std::optional<std::string>;
+    const struct {
+        Env lcAll, lcTime, lang;
+        std::string dateText;
+    } cases[] = {
+        {"de_DE.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8", "19.06.1996"},
+        {std::nullopt, "fr_FR.UTF-8", "de_DE.UTF-8", "19/06/1996"},
+        {"", "fr_FR.UTF-8", "de_DE.UTF-8", "19/06/1996"},
+        {std::nullopt, std::nullopt, "en_US.UTF-8", "06/19/1996"},
+        {"", "", "de_DE.UTF-8", "19.06.1996"},
+        {"C", "de_DE.UTF-8", "de_DE.UTF-8", "6/19/96"},
+        {std::nullopt, "C", "de_DE.UTF-8", "6/19/96"},
+        {std::nullopt, std::nullopt, std::nullopt, "6/19/96"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::ScopedEnv lcAll("LC_ALL", c.lcAll);
+        TestSupport::ScopedEnv lcTime("LC_TIME", c.lcTime);
+        TestSupport::ScopedEnv lang("LANG", c.lang);
+        TestSupport::FixedClock clock;
+        Platform::ScopedPlatform scope(&clock, &Platform::NativeLocale());
+        PredictionLog::LoadDateSettings();
+        EXPECT_EQ(PredictionLog::CurrentDateText(), c.dateText)
+            << "LC_ALL=" << c.lcAll.value_or("(unset)") << " LC_TIME=" << c.lcTime.value_or("(unset)")
+            << " LANG=" << c.lang.value_or("(unset)");
+    }
+    PredictionLog::LoadDateSettings();  // back to the C locale of the test run
+}
+
+// Texts come out in UTF-8; one that does not convert, and every text of a
+// codeset iconv cannot open, comes out empty, and the built-in names and
+// patterns take its place rather than bytes of an unknown encoding.
+TEST(NativeLocale, TextsThatCannotBeConvertedGiveTheFallbacks)
+{
+    const struct {
+        const char* codeset;
+        std::string text, utf8;
+    } cases[] = {
+        {"ISO-8859-1", "M\xe4rz", "M\xc3\xa4rz"},
+        {"KOI8-R", "\xe9\xc0\xce\xd8", "\xd0\x98\xd1\x8e\xd0\xbd\xd1\x8c"},  // June in Russian
+        {"UTF-8", "M\xc3\xa4rz", "M\xc3\xa4rz"},
+        {"ANSI_X3.4-1968", "M\xe4rz", ""},  // not ASCII
+        {"VAROLUNE-NO-SUCH-CODESET", "M\xe4rz", ""},
+        {"VAROLUNE-NO-SUCH-CODESET", "Juni", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Platform::Utf8Converter(c.codeset)(c.text), c.utf8) << c.codeset << " " << c.text;
+
+    const Platform::Utf8Converter unknown("VAROLUNE-NO-SUCH-CODESET");
+    Platform::LocaleDateSettings locale;
+    locale.shortDatePattern = unknown("dd.mm.yyyy");
+    locale.dateSeparator = unknown(".");
+    locale.longMonthNames[5] = unknown("Juni");
+    locale.shortDayNames[3] = unknown("Mi");
+    DatePattern::Settings settings;
+    DatePattern::ApplyLocale(settings, locale, true);
+    EXPECT_EQ(DatePattern::Format(settings.shortDatePattern + " mmmm ddd", {1996, 6, 19, 3}, settings),
+              "6/19/96 June Wed");
 }
 
 std::vector<std::string> InstalledLocales()

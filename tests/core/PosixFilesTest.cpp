@@ -6,8 +6,10 @@
 #include "PosixPlatform.h"
 #include "PredictionLog.h"
 #include "FixedPlatform.h"
+#include "ForwardingFiles.h"
 #include "Raised.h"
 #include "ScopedEnv.h"
+#include "TempDirectory.h"
 #include "TempLogFiles.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,34 @@ TEST(LogLocation, AMissingDirectoryIsNoLogAndTheFirstAppendCreatesItPrivate)
         ASSERT_EQ(::stat(made.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
     }
+}
+
+// Another instance created the log between the existence test and the
+// create: the create opens it as it stands, and the new record follows the
+// other's.
+TEST(Creating, NeverTruncatesALogThatAppearedAfterTheExistenceTest)
+{
+    struct MissTheLogOnce final : TestSupport::ForwardingFiles {
+        bool miss = true;
+        bool Exists(const std::string& path) override
+        {
+            if (!miss)
+                return ForwardingFiles::Exists(path);
+            miss = false;
+            return false;
+        }
+    } files;
+    const TestSupport::TempDirectory dataHome;
+    ScopedEnv env("XDG_DATA_HOME", dataHome.Path().string());
+    TestSupport::FixedClock clock;
+    TestSupport::FixedLocale locale;
+    Platform::ScopedPlatform scope(&clock, &locale, &files);
+    const std::string other = "Bob 6/19/96 Question: First? Answer: Yes\r\n";
+    std::ofstream(dataHome.Path() / "varlun.txt", std::ios::binary) << other;
+
+    EXPECT_EQ(AppendCode(), 0);
+    EXPECT_FALSE(files.miss);
+    EXPECT_EQ(Slurp(dataHome.Path() / "varlun.txt"), other + "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
 }
 
 // --- error numbers ------------------------------------------------------------

@@ -3,12 +3,15 @@
 
 #include "UiTest.h"
 
+#include "PredictionLog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -125,6 +128,31 @@ private Q_SLOTS:
         // The program goes on: the next Ask fails the same way.
         Click(window_.get(), "BitBtn1");
         QCOMPARE(watcher.Boxes().size(), 2);
+    }
+
+    // The system announces a change of its regional settings: the next
+    // record takes the new pattern and separator, but the month names read at
+    // start stay.
+    void aRegionalSettingsChangeReloadsTheFormatsButNotTheNames()
+    {
+        // Declared first, so that it runs once the test's locale is gone.
+        const auto startAgain = qScopeGuard([] { PredictionLog::LoadDateSettings(); });
+        TestSupport::FixedLocale locale;
+        locale.settings.shortDatePattern = "dd/mmmm/yyyy";
+        locale.settings.dateSeparator = "-";
+        locale.settings.longMonthNames[5] = "Juni";
+        Platform::ScopedPlatform platform(nullptr, &locale);
+        PredictionLog::LoadDateSettings();  // as at the program's start
+
+        locale.settings.shortDatePattern = "yyyy/mmmm/d";
+        locale.settings.dateSeparator = ".";
+        locale.settings.longMonthNames[5] = "junio";
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+
+        TypeInto(window_.get(), "Edit1", QStringLiteral("Rain?"));
+        Click(window_.get(), "BitBtn1");
+        QCOMPARE(log_->ReadLog(), QByteArray(" 1996.Juni.19 Question: Rain? Answer: Maybe\r\n"));
     }
 
     void startsReadyForAQuestion()

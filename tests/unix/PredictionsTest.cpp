@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <thread>
 
 using UiTest::Control;
@@ -132,6 +133,44 @@ public:
         }
         return false;
     }
+};
+
+// Queues a click on a button as the window system delivers one: it waits in
+// the window system's queue until the program next takes its input.
+void QueueClick(QWidget* button)
+{
+    QWidget* top = button->window();
+    QWindow* window = top->windowHandle();
+    const QPointF at = button->mapTo(top, button->rect().center());
+    const QPointF global = window->mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// Runs a hook once, when a new predictions window is shown: before the
+// window system has made it the active window.
+class AtListingShown final : public QObject {
+public:
+    explicit AtListingShown(std::function<void()> hook) : hook_(std::move(hook)) { qApp->installEventFilter(this); }
+    ~AtListingShown() override { qApp->removeEventFilter(this); }
+
+    bool ran = false;
+    bool activeThen = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!ran && event->type() == QEvent::Show && qobject_cast<scores::Tpredictions*>(watched)) {
+            ran = true;
+            activeThen = static_cast<QWidget*>(watched)->isActiveWindow();
+            hook_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> hook_;
 };
 
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
@@ -306,13 +345,7 @@ private Q_SLOTS:
             if (read != 20)
                 return;
             readsWhenClicked = read;
-            QWindow* window = window_->windowHandle();
-            const QPointF at = ask->mapTo(window_.get(), ask->rect().center());
-            const QPointF global = window->mapToGlobal(at);
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            QueueClick(ask);
         };
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         EmptyListingPaints paints;
@@ -331,6 +364,95 @@ private Q_SLOTS:
         QCOMPARE(log_->ReadLog(), log + " 6/19/96 Question: Meanwhile? Answer: Maybe\r\n");
         QCOMPARE(UiTest::Lines(memo).size(), 1000);
         QCOMPARE(UiTest::Lines(memo).last(), QStringLiteral("Ann 6/19/96 Question: #0999? Answer: No"));
+    }
+
+    // The new window waits for the window system to make it active before
+    // it reads; a click that arrives meanwhile waits as well, until the
+    // listing is filled.
+    void whileWaitingToBecomeActiveItHoldsTheUsersInput()
+    {
+        const QByteArray before("Ann 6/19/96 Question: Before? Answer: Yes\r\n");
+        log_->WriteLog(before);
+        UiTest::TypeInto(window_.get(), "Edit1", QStringLiteral("Meanwhile?"));
+        auto* ask = Control<QPushButton>(window_.get(), "BitBtn1");
+        QVERIFY(ask);
+
+        AtListingShown clickAsk([ask] { QueueClick(ask); });
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QVERIFY(clickAsk.ran);
+        QVERIFY2(!clickAsk.activeThen, "the listing was active at once: nothing was waited for");
+
+        QCOMPARE(UiTest::Lines(memo), QStringList{"Ann 6/19/96 Question: Before? Answer: Yes"});
+        QTRY_COMPARE(log_->ReadLog(), before + " 6/19/96 Question: Meanwhile? Answer: Maybe\r\n");
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+
+    // Empty lines have no bytes of their own, but their line ends count
+    // towards the next round of painting: a log of nothing else is drawn
+    // while it is read, and the read notices that its window was closed.
+    void aLogOfEmptyLinesStillPaintsAndNoticesTheClose()
+    {
+        log_->WriteLog(QByteArray("\r\n").repeated(40'000));  // some 625 reads on the slow disk
+
+        // Its box asked to repaint at the 20th read, the window is painted by
+        // the time of the 120th, 100 ms or more later, when a timer closes it.
+        SlowLog files;
+        EmptyListingPaints paints;
+        int paintsAtRead20 = -1, paintsAtRead120 = -1;
+        files.beforeRead = [&](int read) {
+            if (read == 20) {
+                paintsAtRead20 = paints.count;
+                Memo(scores::predictions)->viewport()->update();
+            } else if (read == 120) {
+                paintsAtRead120 = paints.count;
+                QTimer::singleShot(0, window_.get(), [] { scores::predictions->close(); });
+            }
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+
+        QVERIFY(paintsAtRead20 >= 0 && paintsAtRead120 >= 0);
+        QVERIFY2(paintsAtRead120 > paintsAtRead20, "the window was not painted again during the read");
+        QVERIFY2(files.reads < 400, "the read went on after the window was closed");
+        QCOMPARE(files.calls, (QStringList{"open", "close"}));
+        QVERIFY(watcher.Boxes().isEmpty());
+    }
+
+    // The box keeps no more than MemoMaxBytes of text (a line end counting
+    // one byte): a tail of lines of exactly that size keeps its first line,
+    // one byte more loses it.
+    void theByteLimitKeepsATailThatFitsItExactly_data()
+    {
+        QTest::addColumn<int>("overrun");
+        QTest::addColumn<bool>("keepsItsFirstLine");
+        QTest::newRow("exactly the limit") << 0 << true;
+        QTest::newRow("one byte over") << 1 << false;
+    }
+
+    void theByteLimitKeepsATailThatFitsItExactly()
+    {
+        QFETCH(int, overrun);
+        QFETCH(bool, keepsItsFirstLine);
+        constexpr qsizetype tailLines = 1024;
+        constexpr qsizetype lineLength = scores::MemoMaxBytes / tailLines - 1;  // and its line end
+        static_assert(tailLines * (lineLength + 1) == scores::MemoMaxBytes);
+        static_assert(tailLines > scores::MemoMinLines && tailLines <= scores::MemoMaxLines);
+
+        QByteArray log("the line before\r\n");
+        QStringList tail;
+        for (qsizetype i = 0; i < tailLines; ++i) {
+            const qsizetype length = lineLength + (i == 0 ? overrun : 0);
+            tail.append(QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')).leftJustified(length, u'.'));
+            log += tail.last().toLatin1() + "\r\n";
+        }
+        log_->WriteLog(log);
+
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+        QCOMPARE(UiTest::Lines(memo), keepsItsFirstLine ? tail : tail.mid(1));
     }
 
     void theCursorIsBusyUntilTheListingIsFilled_data()

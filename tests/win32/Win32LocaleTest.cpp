@@ -86,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                                "Sonntag", "Mi.", "Samstag", "Jan", "M\xE4rz", "19.6.1996"}),
     [](const testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
+// In an ANSI code page every byte is a character: the date text keeps its
+// first 256 bytes, whatever letters they are.
+TEST(AnsiDateText, IsCutAfter256Bytes)
+{
+    EXPECT_EQ(Platform::FirstCharacters("\xC8\xC8\xC8", 2), "\xC8\xC8");
+    EXPECT_EQ(Platform::FirstCharacters("ab", 5), "ab");
+
+    TestSupport::FixedClock clock;
+    TestSupport::FixedLocale locale;
+    locale.settings.shortDatePattern = "d.mmmm";
+    locale.settings.longMonthNames[5] = std::string(300, '\xC8');  // a Cyrillic letter in code page 1251
+    Platform::ScopedPlatform scope(&clock, &locale);
+    PredictionLog::LoadDateSettings();
+    EXPECT_EQ(PredictionLog::CurrentDateText(), "19." + std::string(253, '\xC8'));
+    locale.settings = {};
+    PredictionLog::LoadDateSettings();
+}
+
 TEST(SystemLocale, IsTheOneTheTestRunAskedFor)
 {
     const char* expected = std::getenv("VAROLUNE_EXPECT_LCID");
