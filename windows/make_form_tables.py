@@ -129,6 +129,11 @@ def read_form(path):
         cname = identifier(w.get("name"))
         left, top_, cw, ch = rect_of(w)
         text = text_of(w, "text") or ""
+        icon = prop(w, "iconSize")
+        icon_size = (0, 0)
+        if icon is not None:
+            size = icon.find("size")
+            icon_size = (int(size.find("width").text), int(size.find("height").text))
         controls.append({
             "name": cname,
             "kind": kind,
@@ -138,6 +143,7 @@ def read_form(path):
             "readOnly": bool_of(w, "readOnly", False),
             "checked": bool_of(w, "checked", False),
             "tabOrder": tabstops.index(cname) if cname in tabstops else -1,
+            "glyph": icon_size,
         })
     names = [c["name"] for c in controls]
     for t in tabstops:
@@ -184,7 +190,8 @@ def write_header(forms, out):
         for c in form["controls"]:
             l, t, cw, ch = c["rect"]
             w(f"    {{{cxx_string(c['name'])}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, {cxx_string(c['text'])}, "
-              f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}}},\n")
+              f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}, "
+              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}}},\n")
         if form["controls"]:
             w("};\n")
         if form["menus"]:

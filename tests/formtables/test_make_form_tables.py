@@ -81,7 +81,10 @@ static void Dump(const FormTable::Form& form)
         std::printf("  %s %s %d,%d,%d,%d ", std::string(c.name).c_str(), kinds[static_cast<int>(c.kind)],
                     c.rect.left, c.rect.top, c.rect.width, c.rect.height);
         Text(c.text);
-        std::printf(" enabled=%d readOnly=%d checked=%d tab=%d\n", c.enabled, c.readOnly, c.checked, c.tabOrder);
+        std::printf(" enabled=%d readOnly=%d checked=%d tab=%d", c.enabled, c.readOnly, c.checked, c.tabOrder);
+        if (c.glyph.width || c.glyph.height)
+            std::printf(" glyph=%dx%d", c.glyph.width, c.glyph.height);
+        std::printf("\n");
     }
     for (const FormTable::MenuItem& m : form.menuItems) {
         std::printf("  menu %s ", std::string(m.menu).c_str());
@@ -181,6 +184,7 @@ class FormsBecomeTables(unittest.TestCase):
     <widget class="BitButton" name="BitBtn1">
      <property name="geometry"><rect><x>13</x><y>14</y><width>15</width><height>16</height></rect></property>
      <property name="text"><string>&amp;Go</string></property>
+     <property name="iconSize"><size><width>18</width><height>17</height></size></property>
     </widget>
     <widget class="QPlainTextEdit" name="Memo1">
      <property name="geometry"><rect><x>17</x><y>18</y><width>19</width><height>20</height></rect></property>
@@ -208,7 +212,7 @@ class FormsBecomeTables(unittest.TestCase):
             "  Edit1 Edit 1,2,3,4 [] enabled=1 readOnly=0 checked=0 tab=2",
             "  Edit2 Edit 5,6,7,8 [] enabled=0 readOnly=1 checked=0 tab=1",
             "  box CheckBox 9,10,11,12 [Save] enabled=1 readOnly=0 checked=1 tab=4",
-            "  BitBtn1 Button 13,14,15,16 [&Go] enabled=1 readOnly=0 checked=0 tab=0",
+            "  BitBtn1 Button 13,14,15,16 [&Go] enabled=1 readOnly=0 checked=0 tab=0 glyph=18x17",
             "  Memo1 Memo 17,18,19,20 [] enabled=1 readOnly=0 checked=0 tab=3",
             "  Label1 Label 0,0,10,13 [Name] enabled=1 readOnly=0 checked=0 tab=-1",
             "  menu help1 [&Help] About1 [&About] 100",
