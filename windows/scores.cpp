@@ -90,7 +90,7 @@ public:
         last_ = now;
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-        for (const auto& form : Application::Instance().Forms()) {
+        for (const auto& form : Application::Instance().OwnedForms()) {
             if (form->Handle())
                 RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         }
