@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A throw-away Windows desktop for the scripts that use the Windows program
 # as a person would (scripts/windows-user-test.sh, scripts/windows-screenshots.sh).
 # Sourced, not run:
@@ -70,7 +71,8 @@ desktop_start() {
         3>"$desktop_work/display" 2>"$desktop_work/Xvfb.log" &
     desktop_pids+=($!)
     wait_for "Xvfb to start" 10 test -s "$desktop_work/display"
-    export DISPLAY=":$(head -n1 "$desktop_work/display")"
+    DISPLAY=":$(head -n1 "$desktop_work/display")"
+    export DISPLAY
     unset WAYLAND_DISPLAY
 
     # openbox runs its start-up command once it manages the screen.
@@ -168,6 +170,8 @@ wait_for_window() {
     window "$1"
 }
 has_window() { [[ -n $(window "$1") ]]; }
+# window_count CAPTION N: whether exactly N visible windows have that caption.
+window_count() { [[ $(windows "$1" | wc -l) -eq $2 ]]; }
 
 # running PID: whether that process still runs (a child that has ended but
 # was not waited for yet does not).
