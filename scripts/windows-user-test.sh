@@ -5,7 +5,8 @@
 #   1. checked without running them: the 32-bit and 64-bit programs
 #      (scripts/check-windows-exe.sh) and installers: the kind of file, the
 #      program inside being the one built, an installer that asks for no
-#      administrator rights, the project's version in its version resource;
+#      administrator rights, the program's name and maker and the project's
+#      version in its version resource;
 #   2. the 64-bit program from the build: started, its window found by its
 #      caption, a question and a name typed, Alt+A; the log in the Windows
 #      directory then holds exactly that one record; View > Predictions and
@@ -32,7 +33,7 @@ source scripts/wine-desktop.sh
 desktop_name=windows-user-test
 
 # What a build made, from the list that its configuration writes
-# (windows/installer.cmake): program, installer, product, publisher, version.
+# (windows/installer.cmake): program, installer, version.
 declare -A made64 made32
 read_made() {
     local -n into=$1
@@ -40,6 +41,13 @@ read_made() {
     [[ -f $list ]] || desktop_fail "$list is missing: is $2 a Windows build with the program?"
     # shellcheck disable=SC2034  # a name for the caller's array
     while IFS='=' read -r key value; do into["$key"]=$value; done <"$list"
+}
+
+# version_value FILE KEY: a text of the Windows program FILE's version
+# resource (ProductName, CompanyName, ProductVersion...).
+version_value() {
+    wrestool -x --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 | tr '\0' '\n' |
+        awk -v key="$2" 'found && length($0) { print; exit } $0 ~ key "$" { found = 1 }'
 }
 
 stage_start=$SECONDS
@@ -58,23 +66,28 @@ scripts/check-windows-exe.sh "${made64[program]}" x86_64
 
 work=$desktop_work/installers
 
-# check_installer SETUP PROGRAM KIND: SETUP is a Windows GUI program of that
-# kind, holds PROGRAM byte for byte and an uninstaller, asks to run as the
-# user who starts it and carries the version.
+# check_installer SETUP PROGRAM KIND VERSION: SETUP is a Windows GUI program
+# of that kind, holds PROGRAM byte for byte and an uninstaller, asks to run as
+# the user who starts it, and names the program's product and VERSION.
 check_installer() {
-    local setup=$1 program=$2 kind=$3 version=$4 name
+    local setup=$1 program=$2 kind=$3 version=$4 name unpacked
     [[ -f $setup ]] || desktop_fail "$setup was not built"
     [[ $(file -b "$setup") == "$kind"* ]] || desktop_fail "$setup is not $kind: $(file -b "$setup")"
     name=$(basename "$program")
-    7z x -y -o"$work/$(basename "$setup")" "$setup" "$name" uninstall.exe >/dev/null ||
-        desktop_fail "$setup cannot be unpacked"
-    cmp -s "$program" "$work/$(basename "$setup")/$name" || desktop_fail "$setup does not hold $program"
-    [[ -e $work/$(basename "$setup")/uninstall.exe ]] || desktop_fail "$setup writes no uninstall.exe"
+    unpacked=$work/$(basename "$setup")
+    7z x -y -o"$unpacked" "$setup" "$name" uninstall.exe >/dev/null || desktop_fail "$setup cannot be unpacked"
+    cmp -s "$program" "$unpacked/$name" || desktop_fail "$setup does not hold $program"
+    [[ -e $unpacked/uninstall.exe ]] || desktop_fail "$setup writes no uninstall.exe"
     # No elevation prompt: a per-user installer runs with the user's rights.
     wrestool -x --raw --type=24 "$setup" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
         desktop_fail "$setup asks for other rights than the user's"
-    wrestool -x --raw --type=16 "$setup" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr '\0' '\n' |
-        grep -qx "$version" || desktop_fail "$setup carries no version $version"
+    local key expected
+    for key in ProductName CompanyName ProductVersion; do
+        expected=$(version_value "$program" "$key")
+        [[ $key != ProductVersion ]] || expected=$version
+        [[ -n $expected && $(version_value "$setup" "$key") == "$expected" ]] ||
+            desktop_fail "$setup: $key is \"$(version_value "$setup" "$key")\", not \"$expected\""
+    done
     desktop_say "$(basename "$setup"): $kind, holds the program, runs as the user, version $version"
 }
 check_installer "${made32[installer]}" "${made32[program]}" "PE32 executable (GUI) Intel 80386" "${made32[version]}"
@@ -154,22 +167,24 @@ expect_arp() {
 }
 
 setup=${made64[installer]}
+product=$(version_value "${made64[program]}" ProductName)
+publisher=$(version_value "${made64[program]}" CompanyName)
 timeout 120 "$WINE" "$setup" /S || desktop_fail "$(basename "$setup") /S failed"
 local_appdata=$(wine_folder LOCALAPPDATA)
 appdata=$(wine_folder APPDATA)
-install_dir="$local_appdata\\Programs\\${made64[product]}"
+install_dir="$local_appdata\\Programs\\$product"
 name=$(basename "${made64[program]}")
 shortcut_dir=$(wine_path "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")
-shortcut="$shortcut_dir/${made64[product]}.lnk"
+shortcut="$shortcut_dir/$product.lnk"
 unix_install_dir=$(wine_path "$install_dir")
 
 cmp -s "${made64[program]}" "$unix_install_dir/$name" || desktop_fail "$install_dir\\$name is not the program built"
 [[ -f $unix_install_dir/uninstall.exe ]] || desktop_fail "no $install_dir\\uninstall.exe"
 [[ -f $shortcut ]] || desktop_fail "no Start menu shortcut $shortcut"
 arp_values || desktop_fail "no Add/Remove Programs entry $arp_key"
-expect_arp DisplayName "${made64[product]}"
+expect_arp DisplayName "$product"
 expect_arp DisplayVersion "${made64[version]}"
-expect_arp Publisher "${made64[publisher]}"
+expect_arp Publisher "$publisher"
 expect_arp DisplayIcon "$install_dir\\$name"
 expect_arp InstallLocation "$install_dir"
 expect_arp UninstallString "\"$install_dir\\uninstall.exe\""
@@ -180,7 +195,7 @@ desktop_say "installed: $install_dir, the Start menu shortcut, the Add/Remove Pr
 
 # The shortcut opened as the desktop opens it; `start /wait` lasts as long
 # as the program it starts.
-wine_start start /wait "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\${made64[product]}.lnk"
+wine_start start /wait "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\$product.lnk"
 launcher=$wine_pid
 main=$(wait_for_window "$MAIN_CAPTION")
 started=$(tr '\0' ' ' <"/proc/$(xdotool getwindowpid "$main")/cmdline")

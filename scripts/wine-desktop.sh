@@ -18,9 +18,10 @@
 # Then: wine_start (a program in the background, its pid in $wine_pid),
 # wait_for (a state, with a deadline), the window helpers and wine_path.
 # While waiting, a window nobody waits for fails the script at once, named:
-# an error box of the program (a second window captioned like the main window
-# while $expect_error_box is not true) or any window whose caption is not one
-# of the program's (a crash dialog, a message from Wine or the installer).
+# an error box of the program (a second owned window captioned like the main
+# window while $expect_error_box is not true) or any window whose caption is
+# not one of the program's (a crash dialog, a message from Wine or the
+# installer).
 #
 # Not done here: building anything, or knowing what the program should do;
 # that is the calling script's.
@@ -123,11 +124,17 @@ wine_folder() {
     timeout 60 "$WINE" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r\n'
 }
 
-# windows CAPTION: the ids of the visible windows with exactly that caption.
+# windows CAPTION: the ids of the visible windows with exactly that caption
+# that have an owner: the program's windows and boxes, all owned by its
+# application window. That window itself, which carries the task-bar entry
+# under the main window's caption, has none and is left out.
 windows() {
-    local pattern=$1
-    pattern=${pattern//\'/.}
-    xdotool search --onlyvisible --name "^${pattern}\$" 2>/dev/null || true
+    local pattern=$1 id
+    for id in $(xdotool search --onlyvisible --name "^${pattern}\$" 2>/dev/null); do
+        if xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id'; then
+            echo "$id"
+        fi
+    done
 }
 
 # window CAPTION: the newest visible window with that caption, else nothing.
@@ -135,16 +142,15 @@ window() { windows "$1" | tail -n 1; }
 
 # Fails at once when a window shows that the caller is not waiting for.
 check_unexpected_windows() {
-    local id name mains=0
+    local id name
     for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
         name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
         case $name in
-            "$MAIN_CAPTION") mains=$((mains + 1)) ;;
-            "$PREDICTIONS_CAPTION" | "$ABOUT_CAPTION") ;;
+            "$MAIN_CAPTION" | "$PREDICTIONS_CAPTION" | "$ABOUT_CAPTION") ;;
             *) desktop_fail "an unexpected window appeared: \"$name\"" ;;
         esac
     done
-    if [[ $expect_error_box != true && $mains -gt 1 ]]; then
+    if [[ $expect_error_box != true ]] && ! window_count "$MAIN_CAPTION" 0 && ! window_count "$MAIN_CAPTION" 1; then
         desktop_fail "an error box appeared (a second window captioned \"$MAIN_CAPTION\")"
     fi
 }

@@ -2,18 +2,18 @@
 # `installer` (part of the default build when makensis is found) writes
 #   quenwick-varolune-<version>-setup.exe       for 32-bit Windows (the one to ship)
 #   quenwick-varolune-<version>-x64-setup.exe   for 64-bit Windows
-# into the build directory, with the program, the project's version and the
-# program's icon. Beside it, windows-files.txt names what the build made
-# (program, installer, product, publisher, version) for the scripts that use
-# them (scripts/windows-user-test.sh, scripts/windows-screenshots.sh).
+# into the build directory, with the program, the project's version, and the
+# program's icon, name and maker as the build made them from the forms.
+# Beside it, windows-files.txt names the program, the installer and the
+# version for the scripts that use them (scripts/windows-user-test.sh,
+# scripts/windows-screenshots.sh).
 #
-# Included from windows/CMakeLists.txt once the program's target exists.
-# Not done here: signing, or an installer for all users.
+# Included from windows/CMakeLists.txt, where the generated icon and form
+# resources are made. Not done here: signing, or an installer for all users.
 
-set(VAROLUNE_PRODUCT "Quenwick Varolune")
-set(VAROLUNE_PUBLISHER "Quenwick Software")
 set(program_target quenwick-varolune)
-set(program_icon "${CMAKE_CURRENT_SOURCE_DIR}/varolune.ico")
+set(program_icon "${generated}/varolune.ico")
+set(program_names "${generated}/form-resources.rc")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(nsis_target amd64-unicode)
@@ -37,8 +37,6 @@ endforeach()
 file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/windows-files.txt" CONTENT
 "program=$<TARGET_FILE:${program_target}>
 installer=${setup}
-product=${VAROLUNE_PRODUCT}
-publisher=${VAROLUNE_PUBLISHER}
 version=${PROJECT_VERSION}
 ")
 
@@ -53,14 +51,13 @@ add_custom_command(OUTPUT "${setup}"
         "-DTARGET=${nsis_target}"
         "-DPROGRAM=$<TARGET_FILE:${program_target}>"
         "-DPROGRAM_NAME=$<TARGET_FILE_NAME:${program_target}>"
-        "-DPRODUCT=${VAROLUNE_PRODUCT}"
-        "-DPUBLISHER=${VAROLUNE_PUBLISHER}"
+        "-DNAMES=${program_names}"
         "-DVERSION=${PROJECT_VERSION}"
         "-DVERSION_QUAD=${version_quad}"
         "-DICON=${program_icon}"
         "-DOUTFILE=${setup}"
         "${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi"
-    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi" "${program_icon}" ${program_target}
+    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi" "${program_icon}" "${program_names}" ${program_target}
     COMMENT "Making the installer ${setup}"
     VERBATIM)
 add_custom_target(installer ALL DEPENDS "${setup}")

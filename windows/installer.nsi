@@ -9,7 +9,9 @@
 ;   TARGET        makensis target: x86-unicode (32-bit) or amd64-unicode (64-bit)
 ;   PROGRAM       the built program to install
 ;   PROGRAM_NAME  its file name in the installation folder
-;   PRODUCT       the product's name; PUBLISHER, its maker
+;   NAMES         the program's generated form resources, whose
+;                 VAROLUNE_PRODUCT_NAME and VAROLUNE_COMPANY_NAME give the
+;                 product's name and its maker
 ;   VERSION       the project's version (e.g. 1.0); VERSION_QUAD, the same
 ;                 in four numbers (1.0.0.0) for the version resource
 ;   ICON          the program's icon (.ico), for installer and uninstaller
@@ -27,12 +29,15 @@
 !insertmacro Required TARGET
 !insertmacro Required PROGRAM
 !insertmacro Required PROGRAM_NAME
-!insertmacro Required PRODUCT
-!insertmacro Required PUBLISHER
+!insertmacro Required NAMES
 !insertmacro Required VERSION
 !insertmacro Required VERSION_QUAD
 !insertmacro Required ICON
 !insertmacro Required OUTFILE
+
+; The names the program itself carries, from its forms.
+!searchparse /file "${NAMES}" '#define VAROLUNE_PRODUCT_NAME "' PRODUCT '"'
+!searchparse /file "${NAMES}" '#define VAROLUNE_COMPANY_NAME "' PUBLISHER '"'
 
 Target ${TARGET}
 Unicode true
