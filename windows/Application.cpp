@@ -120,7 +120,11 @@ bool Application::DialogMessage(MSG& message)
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
     const bool isForm = std::any_of(forms_.begin(), forms_.end(),
                                     [root](const auto& form) { return form->Handle() == root; });
-    return isForm && IsDialogMessageA(root, &message);
+    if (!isForm)
+        return false;
+    if (message.message == WM_SYSCHAR && Forms::PressAccessKey(root, static_cast<char>(message.wParam)))
+        return true;
+    return IsDialogMessageA(root, &message);
 }
 
 void Application::HandleEvent(const std::function<void()>& handler) noexcept
@@ -238,7 +242,7 @@ LRESULT Application::Proc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!target || !IsWindow(target) || !IsWindowVisible(target))
             target = mainForm_ ? mainForm_->Handle() : nullptr;
         if (target && IsWindow(target) && IsWindowVisible(target) && IsWindowEnabled(target) && !IsIconic(handle_))
-            SetActiveWindow(target);
+            SetForegroundWindow(target);
         return 0;
     }
     case WM_CLOSE:

@@ -32,6 +32,39 @@ HFONT CreateWindowFont(int dpi)
                        WindowFontFace);
 }
 
+bool PressAccessKey(HWND form, char key)
+{
+    // A push button whose caption marks the key: the button is pressed where
+    // it is, and the focus stays where it was.
+    const auto upper = [](char c) {
+        // CharUpperA takes one character in the low word of the pointer.
+        const auto byte = static_cast<ULONG_PTR>(static_cast<unsigned char>(c));
+        return static_cast<unsigned char>(reinterpret_cast<ULONG_PTR>(CharUpperA(reinterpret_cast<LPSTR>(byte))));
+    };
+    const unsigned char wanted = upper(key);
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child))
+            continue;
+        if (!(SendMessageA(child, WM_GETDLGCODE, 0, 0) & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)))
+            continue;
+        char caption[256] = {};
+        GetWindowTextA(child, caption, sizeof caption);
+        for (const char* at = caption; *at; ++at) {
+            if (*at != '&')
+                continue;
+            if (*++at == '&')  // "&&" is an ampersand, not a mark
+                continue;
+            if (*at && upper(*at) == wanted) {
+                SendMessageA(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(child));
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
 POINT CentredPosition(SIZE screen, SIZE window)
 {
     // Integer division in C++ rounds toward zero, as the rule asks.
@@ -53,7 +86,7 @@ Form::~Form()
         DeleteObject(font_);
 }
 
-void Form::RegisterFormClass(const char* className, WNDPROC windowProc)
+void Form::RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon)
 {
     WNDCLASSEXA existing{};
     existing.cbSize = sizeof existing;
@@ -64,6 +97,8 @@ void Form::RegisterFormClass(const char* className, WNDPROC windowProc)
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
     windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className;
@@ -191,6 +226,12 @@ void Form::FitLabel(HWND label)
     RECT bounds{0, 0, 0, 0};
     DrawTextA(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : length, &bounds,
               DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    // A last letter that reaches beyond its advance (a negative C width)
+    // would lose its edge.
+    ABC last{};
+    if (!text.empty() && GetCharABCWidthsA(dc, static_cast<unsigned char>(text.back()),
+                                           static_cast<unsigned char>(text.back()), &last) && last.abcC < 0)
+        bounds.right -= last.abcC;
     SelectObject(dc, old);
     ReleaseDC(label, dc);
     SetWindowPos(label, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,

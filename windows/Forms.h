@@ -44,6 +44,11 @@ int Scale(int value, int dpi);
 // The window font at dpi. The caller deletes it.
 HFONT CreateWindowFont(int dpi);
 
+// Alt+key in a form: presses the enabled push button whose caption marks
+// key as its access key, leaving the focus where it is, as the button's own
+// click does. False when no button has that key (a menu may).
+bool PressAccessKey(HWND form, char key);
+
 // Left and top of a centred window: halves of the full screen size minus the
 // window size, rounded toward zero, negatives taken as 0.
 POINT CentredPosition(SIZE screen, SIZE window);
@@ -62,8 +67,9 @@ public:
 protected:
     explicit Form(const FormTable::Form& table);
 
-    // Registers a window class of the program (once per class name).
-    static void RegisterFormClass(const char* className, WNDPROC windowProc);
+    // Registers a window class of the program (once per class name), with
+    // the program's icons.
+    static void RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon);
 
     // The form behind a window of one of the program's classes: on
     // WM_NCCREATE it is taken from CreateWindowExA's parameter and kept with

@@ -19,10 +19,11 @@ std::string_view AppTitle() { return FormTable::Tmain.caption; }
 
 Tmain::Tmain() : Form(FormTable::Tmain)
 {
-    RegisterFormClass(WindowClass, &Tmain::WindowProc);
+    const Application& application = Application::Instance();
+    RegisterFormClass(WindowClass, &Tmain::WindowProc, application.Icon(), application.SmallIcon());
     const std::string menuName(FormTable::Tmain.menuName);
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str());
-    Build(WindowClass, Application::Instance().Handle(), menu);
+    Build(WindowClass, application.Handle(), menu);
     FocusControl(Control("Edit1"));
 }
 

@@ -62,8 +62,9 @@ HIMAGELIST MakeCloseGlyph(int size)
 
 Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
 {
-    RegisterFormClass(WindowClass, &Taboutform1::WindowProc);
-    Build(WindowClass, Application::Instance().Handle(), nullptr);
+    const Application& application = Application::Instance();
+    RegisterFormClass(WindowClass, &Taboutform1::WindowProc, application.Icon(), application.SmallIcon());
+    Build(WindowClass, application.Handle(), nullptr);
 
     HWND version = Control("Label6");
     const int length = GetWindowTextLengthA(version);
@@ -83,6 +84,7 @@ Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
     GiveCloseGlyph();
 
     ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
     FocusControl(Control("BitBtn1"));
     UpdateWindow(Handle());
 }

@@ -72,9 +72,11 @@ private:
 
 Tpredictions::Tpredictions() : Form(FormTable::Tpredictions)
 {
-    RegisterFormClass(WindowClass, &Tpredictions::WindowProc);
-    Build(WindowClass, Application::Instance().Handle(), nullptr);
+    const Application& application = Application::Instance();
+    RegisterFormClass(WindowClass, &Tpredictions::WindowProc, application.Icon(), application.SmallIcon());
+    Build(WindowClass, application.Handle(), nullptr);
     ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
     UpdateWindow(Handle());
 }
 
