@@ -109,19 +109,17 @@ xdotool type --delay 30 "Will it rain?"
 xdotool key Tab Tab
 xdotool type --delay 30 "Ann"
 xdotool key alt+a
-after=$(date +%-m/%-d/%Y)
 
 # The one record, dated as the prefix's English (United States) short date
 # (M/d/yyyy), ending in CR LF.
+ends_a_line() { [[ -s $log && $(tail -c 1 "$log" | od -An -tx1) == " 0a" ]]; }
+wait_for "a line in $log" 20 ends_a_line
+after=$(date +%-m/%-d/%Y)
+text=$(cat "$log"; echo x)
+text=${text%x}
 shopt -s extglob
-holds_the_record() {
-    local text
-    [[ -f $log ]] || return 1
-    text=$(cat "$log"; echo x)
-    text=${text%x}
-    [[ $text == "Ann "@("$before"|"$after")" Question: Will it rain? Answer: "@(Yes|Maybe|No|Try again)$'\r\n' ]]
-}
-wait_for "the record in $log" 20 holds_the_record
+[[ $text == "Ann "@("$before"|"$after")" Question: Will it rain? Answer: "@(Yes|Maybe|No|Try again)$'\r\n' ]] ||
+    desktop_fail "$log holds: $(od -c "$log" | head -n 8)"
 desktop_say "Ask wrote: $(tr -d '\r' <"$log")"
 
 xdotool windowactivate --sync "$main"
