@@ -222,6 +222,12 @@ LRESULT Application::Proc(UINT message, WPARAM wParam, LPARAM lParam)
             HandleEvent(&PredictionLog::ReloadDateFormats);
         return 0;
     case WM_SYSCOMMAND:
+        // The task-bar entry minimises the program as the main window's
+        // minimise button does.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            Minimize();
+            return 0;
+        }
         if ((wParam & 0xFFF0) == SC_RESTORE && IsIconic(handle_)) {
             const LRESULT result = DefWindowProcA(handle_, message, wParam, lParam);
             Restore();

@@ -29,6 +29,9 @@ struct Control {
     bool readOnly;
     bool checked;
     int tabOrder;  // -1: not a tab stop
+    struct {
+        int width, height;
+    } glyph;  // a button's picture beside its caption; 0 x 0: none
 };
 
 struct MenuItem {

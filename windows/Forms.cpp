@@ -247,6 +247,11 @@ HWND Form::Control(std::string_view name) const noexcept
     return nullptr;
 }
 
+const FormTable::Control& Form::Designed(std::string_view name) const
+{
+    return table_.controls[static_cast<std::size_t>(ControlId(name) - FirstControlId)];
+}
+
 int Form::ControlId(std::string_view name) const
 {
     for (std::size_t i = 0; i < table_.controls.size(); ++i) {

@@ -61,6 +61,8 @@ public:
 
     HWND Handle() const noexcept { return handle_; }
     HWND Control(std::string_view name) const noexcept;
+    // The form's entry for a control; the name must be one of the form's.
+    const FormTable::Control& Designed(std::string_view name) const;
     const FormTable::Form& Table() const noexcept { return table_; }
     int Dpi() const noexcept { return dpi_; }
 

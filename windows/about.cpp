@@ -18,15 +18,13 @@ constexpr char WindowClass[] = "Taboutform1";
 // The labels, top to bottom.
 constexpr std::string_view Labels[] = {"Label5", "Label6", "Label1", "Label2", "Label3", "Label4"};
 
-// The close glyph: 18 x 18 pixels at 96 dpi.
-constexpr int GlyphSize = 18;
-
 // Draws the close glyph, a cross, into an image list with one image for each
 // state of the button (normal, hot, pressed, disabled, default, stylus hot):
 // the dark red cross, and a grey one for the disabled button.
-HIMAGELIST MakeCloseGlyph(int size)
+HIMAGELIST MakeCloseGlyph(int width, int height)
 {
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
+    const int size = std::min(width, height);
+    HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 6, 0);
     if (!list)
         return nullptr;
     HDC screen = GetDC(nullptr);
@@ -34,10 +32,10 @@ HIMAGELIST MakeCloseGlyph(int size)
     constexpr COLORREF Transparent = RGB(255, 0, 255);
     constexpr COLORREF Normal = RGB(160, 0, 0), Disabled = RGB(128, 128, 128);
     for (const COLORREF ink : {Normal, Normal, Normal, Disabled, Normal, Normal}) {
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
         HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
         HBRUSH background = CreateSolidBrush(Transparent);
-        const RECT all{0, 0, size, size};
+        const RECT all{0, 0, width, height};
         FillRect(dc, &all, background);
         DeleteObject(background);
         HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), ink);
@@ -114,7 +112,9 @@ void Taboutform1::CentreLabels()
 
 void Taboutform1::GiveCloseGlyph()
 {
-    glyph_ = MakeCloseGlyph(Forms::Scale(GlyphSize, Dpi()));
+    // The glyph's size is the form's, at 96 dpi.
+    const auto& designed = Designed("BitBtn1").glyph;
+    glyph_ = MakeCloseGlyph(Forms::Scale(designed.width, Dpi()), Forms::Scale(designed.height, Dpi()));
     if (!glyph_)
         return;
     BUTTON_IMAGELIST images{};

@@ -14,6 +14,7 @@ Not done here: anything the program decides at run time (fonts, dpi scaling,
 label sizes, centring); the forms' Qt-only properties are ignored.
 """
 
+import io
 import sys
 import xml.etree.ElementTree as ET
 
@@ -85,7 +86,7 @@ def cxx_string(text):
         c = chr(byte)
         if c in '"\\':
             out.append("\\" + c)
-        elif 0x20 <= byte < 0x7F and c != "?":
+        elif 0x20 <= byte < 0x7F:
             out.append(c)
         else:
             out.append("\\%03o" % byte)
@@ -128,6 +129,11 @@ def read_form(path):
         cname = identifier(w.get("name"))
         left, top_, cw, ch = rect_of(w)
         text = text_of(w, "text") or ""
+        icon = prop(w, "iconSize")
+        icon_size = (0, 0)
+        if icon is not None:
+            size = icon.find("size")
+            icon_size = (int(size.find("width").text), int(size.find("height").text))
         controls.append({
             "name": cname,
             "kind": kind,
@@ -137,6 +143,7 @@ def read_form(path):
             "readOnly": bool_of(w, "readOnly", False),
             "checked": bool_of(w, "checked", False),
             "tabOrder": tabstops.index(cname) if cname in tabstops else -1,
+            "glyph": icon_size,
         })
     names = [c["name"] for c in controls]
     for t in tabstops:
@@ -177,12 +184,16 @@ def write_header(forms, out):
                 command += 1
     for form in forms:
         n = form["name"]
-        w(f"\ninline constexpr Control {n}Controls[] = {{\n")
+        w("\n")
+        if form["controls"]:
+            w(f"inline constexpr Control {n}Controls[] = {{\n")
         for c in form["controls"]:
             l, t, cw, ch = c["rect"]
             w(f"    {{{cxx_string(c['name'])}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, {cxx_string(c['text'])}, "
-              f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}}},\n")
-        w("};\n")
+              f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}, "
+              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}}},\n")
+        if form["controls"]:
+            w("};\n")
         if form["menus"]:
             w(f"inline constexpr MenuItem {n}MenuItems[] = {{\n")
             for menu_name, title, items in form["menus"]:
@@ -193,7 +204,8 @@ def write_header(forms, out):
         place = form["place"]
         w(f"inline constexpr Form {n}{{{cxx_string(n)}, {cxx_string(form['caption'])}, "
           f"{{{form['size'][0]}, {form['size'][1]}}}, {str(place is not None).lower()}, "
-          f"{{{place[0] if place else 0}, {place[1] if place else 0}}}, {n}Controls, ")
+          f"{{{place[0] if place else 0}, {place[1] if place else 0}}}, ")
+        w(f"{n}Controls, " if form["controls"] else "{}, ")
         w(f"{n}MenuItems, {cxx_string(form['menubar'])}" if form["menus"] else "{}, {}")
         w("};\n")
     w("\n}  // namespace FormTable\n")
@@ -236,17 +248,21 @@ def main(argv):
     header, rcfile, paths = argv[1], argv[2], argv[3:]
     try:
         forms = [read_form(p) for p in paths]
-    except (FormError, ET.ParseError, ValueError) as e:
+    except (FormError, ET.ParseError, ValueError, AttributeError) as e:
         print(f"make_form_tables.py: {e}", file=sys.stderr)
         return 1
+    # Both texts are made before either file is written: a form that fails
+    # leaves no half of the output behind.
     try:
-        with open(header, "w", encoding="ascii", newline="\n") as out:
-            write_header(forms, out)
-        with open(rcfile, "w", encoding="ascii", newline="\n") as out:
-            write_rc(forms, out)
+        header_text, rc_text = io.StringIO(), io.StringIO()
+        write_header(forms, header_text)
+        write_rc(forms, rc_text)
     except FormError as e:
         print(f"make_form_tables.py: {e}", file=sys.stderr)
         return 1
+    for path, text in ((header, header_text), (rcfile, rc_text)):
+        with open(path, "w", encoding="ascii", newline="\n") as out:
+            out.write(text.getvalue())
     return 0
 
 

@@ -96,7 +96,15 @@ void Tpredictions::ReadPredictions()
     struct HandOver {
         Tpredictions& window;
         ListingTail& tail;
-        ~HandOver() { window.AppendToMemo(tail.TakeText()); }
+        ~HandOver()
+        {
+            try {
+                window.AppendToMemo(tail.TakeText());
+            } catch (...) {
+                // Out of memory for the text: the box stays as it was, and
+                // the error that is leaving (if any) is the one shown.
+            }
+        }
     } handOver{*this, tail};
     PredictionLog::ReadPredictions([&tail](std::string_view line) { tail.Add(line); });
 }

@@ -18,13 +18,17 @@ namespace scores {
 //    the last MemoMinLines lines, whatever their length (every line takes at
 //    least one row, so these hold every row in view);
 //  - of a line longer than MemoMaxLineLength bytes, its last
-//    MemoMaxLineLength bytes (every record the program writes fits).
+//    MemoMaxLineLength bytes. The box breaks a line into rows in a time
+//    that grows with the square of its length where it has no space to break
+//    at (a minute for 80,000 bytes under Wine); this many take a second or
+//    two and still fill every row in view (21 rows of at most about 200
+//    narrow letters).
 // The whole log is read all the same, so that a read error anywhere in it is
 // reported.
 inline constexpr std::size_t MemoMaxLines = 2'000;
 inline constexpr std::size_t MemoMaxBytes = 512 * 1024;
 inline constexpr std::size_t MemoMinLines = 64;
-inline constexpr std::size_t MemoMaxLineLength = 80'000;
+inline constexpr std::size_t MemoMaxLineLength = 16'384;
 
 class Tpredictions final : public Forms::Form {
 public:
