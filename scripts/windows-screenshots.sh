@@ -59,7 +59,7 @@ shoot() {
         previous=$now
         return 1
     }
-    wait_for "\"$2\" to finish drawing" 20 settled "$1"
+    wait_for "\"$2\" to finish drawing" "$deadline" settled "$1"
     convert "$desktop_work/shot.ppm" -strip "png:$out/windows-$2$suffix.png"
     desktop_say "$out/windows-$2$suffix.png"
 }
@@ -72,7 +72,7 @@ xdotool type --delay 30 "Will it rain?"
 xdotool key Tab Tab
 xdotool type --delay 30 "Ann"
 xdotool key alt+a             # asks; the answer shows, the question empties
-wait_for "the new record" 20 lines 4
+wait_for "the new record" "$deadline" lines 4
 xdotool key shift+Tab shift+Tab
 xdotool type --delay 30 "Will the sun shine tomorrow?"
 shoot "$main" main
@@ -84,7 +84,7 @@ xdotool windowactivate --sync "$main"
 xdotool key alt+h a
 shoot "$(wait_for_window "$ABOUT_CAPTION")" about
 xdotool key Return            # closes the About window
-wait_for "the About window to close" 20 window_count "$ABOUT_CAPTION" 0
+wait_for "the About window to close" "$deadline" window_count "$ABOUT_CAPTION" 0
 
 # A directory where the log should be: the next save is refused.
 rm "$log"
@@ -92,13 +92,13 @@ mkdir "$log"
 expect_error_box=true
 xdotool windowactivate --sync "$main"
 xdotool key alt+a
-wait_for "the error box" 20 window_count "$MAIN_CAPTION" 2
+wait_for "the error box" "$deadline" window_count "$MAIN_CAPTION" 2
 box=$(windows "$MAIN_CAPTION" | grep -vx "$main")
 shoot "$box" error
 xdotool key Return
-wait_for "the error box to close" 20 window_count "$MAIN_CAPTION" 1
+wait_for "the error box to close" "$deadline" window_count "$MAIN_CAPTION" 1
 expect_error_box=false
 
 xdotool windowactivate --sync "$main"
 xdotool key alt+f x
-wait_for "the program to end" 20 ended "$program_pid"
+wait_for "the program to end" "$deadline" ended "$program_pid"

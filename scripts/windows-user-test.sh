@@ -113,7 +113,7 @@ xdotool key alt+a
 # The one record, dated as the prefix's English (United States) short date
 # (M/d/yyyy), ending in CR LF.
 ends_a_line() { [[ -s $log && $(tail -c 1 "$log" | od -An -tx1) == " 0a" ]]; }
-wait_for "a line in $log" 20 ends_a_line
+wait_for "a line in $log" "$deadline" ends_a_line
 after=$(date +%-m/%-d/%Y)
 text=$(cat "$log"; echo x)
 text=${text%x}
@@ -134,7 +134,7 @@ desktop_say "Help > About opened \"$ABOUT_CAPTION\""
 
 xdotool windowactivate --sync "$main"
 xdotool key alt+f x
-wait_for "the program to end after File > Exit" 20 ended "$program"
+wait_for "the program to end after File > Exit" "$deadline" ended "$program"
 status=0
 wait "$program" || status=$?
 [[ $status -eq 0 ]] || desktop_fail "the program ended with $status after File > Exit"
@@ -152,7 +152,7 @@ declare -A arp
 arp_values() {
     local line
     arp=()
-    timeout 60 "$WINE" reg query "$arp_key" >"$desktop_work/arp.txt" 2>/dev/null || return 1
+    timeout "$deadline" "$WINE" reg query "$arp_key" >"$desktop_work/arp.txt" 2>/dev/null || return 1
     while IFS= read -r line; do
         line=${line%$'\r'}
         [[ $line =~ ^\ +([^ ]+)\ +(REG_[A-Z_]+)\ +(.*)$ ]] || continue
@@ -167,7 +167,7 @@ expect_arp() {
 setup=${made64[installer]}
 product=$(version_value "${made64[program]}" ProductName)
 publisher=$(version_value "${made64[program]}" CompanyName)
-timeout 120 "$WINE" "$setup" /S || desktop_fail "$(basename "$setup") /S failed"
+timeout "$deadline" "$WINE" "$setup" /S || desktop_fail "$(basename "$setup") /S failed"
 local_appdata=$(wine_folder LOCALAPPDATA)
 appdata=$(wine_folder APPDATA)
 install_dir="$local_appdata\\Programs\\$product"
@@ -201,14 +201,14 @@ started=$(tr '\0' ' ' <"/proc/$(xdotool getwindowpid "$main")/cmdline")
 desktop_say "the shortcut started $install_dir\\$name"
 xdotool windowactivate --sync "$main"
 xdotool key alt+f x
-wait_for "the program started by the shortcut to end" 20 ended "$launcher"
+wait_for "the program started by the shortcut to end" "$deadline" ended "$launcher"
 
 # The uninstaller copies itself away and returns at once: wait for its work.
 [[ ${arp[QuietUninstallString]} =~ ^\"([^\"]+)\"\ (.*)$ ]]
 uninstaller=${BASH_REMATCH[1]}
 read -ra arguments <<<"${BASH_REMATCH[2]}"
-timeout 60 "$WINE" "$uninstaller" "${arguments[@]}" || desktop_fail "the quiet uninstall command failed"
+timeout "$deadline" "$WINE" "$uninstaller" "${arguments[@]}" || desktop_fail "the quiet uninstall command failed"
 removed() { [[ ! -e $unix_install_dir && ! -e $shortcut ]] && ! arp_values; }
-wait_for "the uninstaller to remove the program, shortcut and entry" 60 removed
+wait_for "the uninstaller to remove the program, shortcut and entry" "$deadline" removed
 desktop_say "uninstalled: folder, shortcut and Add/Remove Programs entry gone ($((SECONDS - stage_start)) s)"
 desktop_say "passed"

@@ -33,6 +33,9 @@ MAIN_CAPTION="Quenwick Varolune"
 PREDICTIONS_CAPTION="Varolune's Predictions"
 ABOUT_CAPTION="About"
 expect_error_box=false
+# How long, in seconds, a state may take to arrive: Wine on a busy shared host
+# can take tens of seconds to start a program or run an uninstaller.
+deadline=90
 
 desktop_fail() {
     echo "$desktop_name: $*" >&2
@@ -71,7 +74,7 @@ desktop_start() {
     Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp \
         3>"$desktop_work/display" 2>"$desktop_work/Xvfb.log" &
     desktop_pids+=($!)
-    wait_for "Xvfb to start" 10 test -s "$desktop_work/display"
+    wait_for "Xvfb to start" "$deadline" test -s "$desktop_work/display"
     DISPLAY=":$(head -n1 "$desktop_work/display")"
     export DISPLAY
     unset WAYLAND_DISPLAY
@@ -80,7 +83,7 @@ desktop_start() {
     HOME=$desktop_work openbox --sm-disable --startup "touch $desktop_work/openbox.ready" \
         >"$desktop_work/openbox.log" 2>&1 &
     desktop_pids+=($!)
-    wait_for "openbox to start" 10 test -e "$desktop_work/openbox.ready"
+    wait_for "openbox to start" "$deadline" test -e "$desktop_work/openbox.ready"
 
     export LC_ALL=C TMPDIR=$desktop_work WINEPREFIX=$desktop_work/prefix WINEDEBUG=-all
     # No .NET or HTML engine, and no menu entries of the prefix on the host.
@@ -102,7 +105,7 @@ desktop_start() {
 
 # wine_reg ARGUMENTS...: Wine's reg.exe, quietly, within a deadline.
 wine_reg() {
-    timeout 60 "$WINE" reg "$@" /f >/dev/null 2>&1 || desktop_fail "reg $* failed"
+    timeout "$deadline" "$WINE" reg "$@" /f >/dev/null 2>&1 || desktop_fail "reg $* failed"
 }
 
 # wine_start PROGRAM [ARGUMENT...]: starts a Windows program in the
@@ -115,13 +118,22 @@ wine_start() {
 
 # wine_path WINDOWS-PATH: the Unix path of a path in the prefix.
 wine_path() {
-    timeout 60 "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'
+    local path
+    if ! path=$(timeout "$deadline" "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r') || [[ -z $path ]]; then
+        desktop_fail "winepath cannot place $1"
+    fi
+    echo "$path"
 }
 
 # wine_folder VARIABLE: a Windows environment variable of the prefix, as a
 # Windows path (e.g. LOCALAPPDATA).
 wine_folder() {
-    timeout 60 "$WINE" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r\n'
+    local folder
+    if ! folder=$(timeout "$deadline" "$WINE" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r\n') ||
+        [[ -z $folder || $folder == "%$1%" ]]; then
+        desktop_fail "the prefix has no %$1%"
+    fi
+    echo "$folder"
 }
 
 # windows CAPTION: the ids of the visible windows with exactly that caption
@@ -161,18 +173,18 @@ check_unexpected_windows() {
 wait_for() {
     local what=$1 limit=$2
     shift 2
-    local deadline=$((SECONDS + limit))
+    local end=$((SECONDS + limit))
     until "$@"; do
         [[ -z ${DISPLAY:-} ]] || check_unexpected_windows
-        ((SECONDS < deadline)) || desktop_fail "waited $limit s in vain for $what"
+        ((SECONDS < end)) || desktop_fail "waited $limit s in vain for $what"
         sleep 0.1
     done
 }
 
-# wait_for_window CAPTION [SECONDS]: waits until a window with that caption
+# wait_for_window CAPTION: waits until a window with that caption
 # shows and prints its id (the newest one).
 wait_for_window() {
-    wait_for "window \"$1\"" "${2:-30}" has_window "$1"
+    wait_for "window \"$1\"" "$deadline" has_window "$1"
     window "$1"
 }
 has_window() { [[ -n $(window "$1") ]]; }
