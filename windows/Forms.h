@@ -104,14 +104,12 @@ protected:
     // The window's control id of a named control (FirstControlId + index).
     int ControlId(std::string_view name) const;
 
-private:
-    void CreateControls();
-    HWND CreateControl(const FormTable::Control& control, int id);
-public:
     // Gives a label the size of its text in its own font.
     static void FitLabel(HWND label);
 
 private:
+    void CreateControls();
+    HWND CreateControl(const FormTable::Control& control, int id);
     void UpdateExtent();
     void UpdateScrollBars();
     void ScrollTo(int bar, int position);
