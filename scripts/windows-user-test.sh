@@ -2,9 +2,9 @@
 # The Windows program and its installers, used as a person would, on a
 # throw-away desktop (Xvfb, openbox, 64-bit Wine; scripts/wine-desktop.sh):
 #
-#   1. checked without running them: the 32-bit and 64-bit programs
-#      (scripts/check-windows-exe.sh) and installers: the kind of file, the
-#      program inside being the one built, an installer that asks for no
+#   1. the 32-bit and 64-bit installers, checked without running them: the
+#      kind of file, the program inside being the one built and passing
+#      scripts/check-windows-exe.sh, an installer that asks for no
 #      administrator rights, the program's name and maker and the project's
 #      version in its version resource;
 #   2. the 64-bit program from the build: started, its window found by its
@@ -61,22 +61,21 @@ read_made made32 "$build32"
 
 # --- 1. Without running ----------------------------------------------------
 
-scripts/check-windows-exe.sh "${made32[program]}" i686
-scripts/check-windows-exe.sh "${made64[program]}" x86_64
-
 work=$desktop_work/installers
 
-# check_installer SETUP PROGRAM KIND VERSION: SETUP is a Windows GUI program
-# of that kind, holds PROGRAM byte for byte and an uninstaller, asks to run as
+# check_installer SETUP PROGRAM ARCH KIND VERSION: SETUP is a Windows GUI
+# program of that kind, holds PROGRAM byte for byte (which passes
+# scripts/check-windows-exe.sh for ARCH) and an uninstaller, asks to run as
 # the user who starts it, and names the program's product and VERSION.
 check_installer() {
-    local setup=$1 program=$2 kind=$3 version=$4 name unpacked
+    local setup=$1 program=$2 arch=$3 kind=$4 version=$5 name unpacked
     [[ -f $setup ]] || desktop_fail "$setup was not built"
     [[ $(file -b "$setup") == "$kind"* ]] || desktop_fail "$setup is not $kind: $(file -b "$setup")"
     name=$(basename "$program")
     unpacked=$work/$(basename "$setup")
     7z x -y -o"$unpacked" "$setup" "$name" uninstall.exe >/dev/null || desktop_fail "$setup cannot be unpacked"
     cmp -s "$program" "$unpacked/$name" || desktop_fail "$setup does not hold $program"
+    scripts/check-windows-exe.sh "$unpacked/$name" "$arch" || desktop_fail "$setup: the program it holds fails its checks"
     [[ -e $unpacked/uninstall.exe ]] || desktop_fail "$setup writes no uninstall.exe"
     # No elevation prompt: a per-user installer runs with the user's rights.
     wrestool -x --raw --type=24 "$setup" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
@@ -90,8 +89,8 @@ check_installer() {
     done
     desktop_say "$(basename "$setup"): $kind, holds the program, runs as the user, version $version"
 }
-check_installer "${made32[installer]}" "${made32[program]}" "PE32 executable (GUI) Intel 80386" "${made32[version]}"
-check_installer "${made64[installer]}" "${made64[program]}" "PE32+ executable (GUI) x86-64" "${made64[version]}"
+check_installer "${made32[installer]}" "${made32[program]}" i686 "PE32 executable (GUI) Intel 80386" "${made32[version]}"
+check_installer "${made64[installer]}" "${made64[program]}" x86_64 "PE32+ executable (GUI) x86-64" "${made64[version]}"
 
 # --- 2. The program from the build ----------------------------------------
 
