@@ -51,13 +51,13 @@ version_value() {
 }
 
 stage_start=$SECONDS
-desktop_start "$desktop_name" 1024 768
-desktop_say "desktop and Wine prefix ready ($((SECONDS - stage_start)) s)"
+read_made made64 "$build64"
+read_made made32 "$build32"
 for build in "$build64" "$build32"; do
     cmake --build "$build" --target installer >/dev/null || desktop_fail "building the installer in $build failed"
 done
-read_made made64 "$build64"
-read_made made32 "$build32"
+desktop_start "$desktop_name" 1024 768
+desktop_say "desktop and Wine prefix ready ($((SECONDS - stage_start)) s)"
 
 # --- 1. Without running ----------------------------------------------------
 
