@@ -8,6 +8,10 @@
 #      also installed with apt, started and purged again);
 #   5. the core built for 64-bit Windows, its tests under 64-bit Wine, and for
 #      32-bit Windows, built only (scripts/wine-tests.sh --i686 runs its tests).
+#   6. the Windows program and its installers as a person uses them, under
+#      Xvfb, openbox and 64-bit Wine: typed into, its menus, its log; the
+#      64-bit installer run, its shortcut started, uninstalled; the 32-bit
+#      program and installer checked without running.
 # Every build directory is configured afresh; what the tests make goes to the
 # build directories or to a temporary home removed at the end, and every
 # process a stage starts is stopped. No display is needed (Qt's offscreen
@@ -46,5 +50,8 @@ scripts/package-test.sh build-test
 
 stage "The core on 64-bit Windows under Wine, and built for 32-bit Windows"
 scripts/wine-tests.sh
+
+stage "The Windows program and installer used as a person would, under Xvfb and Wine"
+scripts/windows-user-test.sh
 
 stage "All tests passed"

@@ -1,0 +1,202 @@
+# shellcheck shell=bash
+# A throw-away Windows desktop for the scripts that use the Windows program
+# as a person would (scripts/windows-user-test.sh, scripts/windows-screenshots.sh).
+# Sourced, not run:
+#
+#   source scripts/wine-desktop.sh
+#   desktop_start NAME WIDTH HEIGHT [DPI]
+#
+# desktop_start makes a temporary directory ($desktop_work), starts Xvfb on a
+# free display of that size, openbox on it, and a Wine prefix of its own
+# (64-bit Wine, C locale, so English (United States) regional settings) with
+# its server, persistent and, for root, without the capability to override
+# file permissions, so that a read-only file stays read-only. With DPI the
+# prefix's screen has that many pixels per inch (HKCU\Control Panel\Desktop,
+# LogPixels). Everything goes when the shell exits, also on failure: Windows
+# programs, Wine's server, openbox, Xvfb and the directory.
+#
+# Then: wine_start (a program in the background, its pid in $wine_pid),
+# wait_for (a state, with a deadline), the window helpers and wine_path.
+# While waiting, a window nobody waits for fails the script at once, named:
+# an error box of the program (a second owned window captioned like the main
+# window while $expect_error_box is not true) or any window whose caption is
+# not one of the program's (a crash dialog, a message from Wine or the
+# installer).
+#
+# Not done here: building anything, or knowing what the program should do;
+# that is the calling script's.
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+# The program's captions; the main window's is also its error box's.
+MAIN_CAPTION="Quenwick Varolune"
+PREDICTIONS_CAPTION="Varolune's Predictions"
+ABOUT_CAPTION="About"
+expect_error_box=false
+# How long, in seconds, a state may take to arrive: Wine on a busy shared host
+# can take tens of seconds to start a program or run an uninstaller.
+deadline=90
+
+desktop_fail() {
+    echo "$desktop_name: $*" >&2
+    exit 1
+}
+
+desktop_say() { echo "$desktop_name: $*"; }
+
+desktop_stop() {
+    if [[ -n ${WINEPREFIX:-} && -d ${WINEPREFIX:-} ]]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        "$WINESERVER" -w 2>/dev/null || true
+    fi
+    local i
+    for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+        kill "${desktop_pids[i]}" 2>/dev/null || true
+        wait "${desktop_pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$desktop_work"
+}
+
+# desktop_start NAME WIDTH HEIGHT [DPI]
+desktop_start() {
+    desktop_name=$1
+    local width=$2 height=$3 dpi=${4:-}
+    local tool
+    for tool in Xvfb openbox xdotool "$WINE" "$WINESERVER"; do
+        command -v "$tool" >/dev/null || desktop_fail "$tool is missing (scripts/deps.sh --test installs it)"
+    done
+    desktop_pids=()
+    desktop_work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-desktop.XXXXXX")
+    trap desktop_stop EXIT
+    trap 'exit 143' TERM INT HUP
+
+    # Xvfb picks a free display and writes its number once it takes clients.
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp \
+        3>"$desktop_work/display" 2>"$desktop_work/Xvfb.log" &
+    desktop_pids+=($!)
+    wait_for "Xvfb to start" "$deadline" test -s "$desktop_work/display"
+    DISPLAY=":$(head -n1 "$desktop_work/display")"
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+
+    # openbox runs its start-up command once it manages the screen.
+    HOME=$desktop_work openbox --sm-disable --startup "touch $desktop_work/openbox.ready" \
+        >"$desktop_work/openbox.log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for "openbox to start" "$deadline" test -e "$desktop_work/openbox.ready"
+
+    export LC_ALL=C TMPDIR=$desktop_work WINEPREFIX=$desktop_work/prefix WINEDEBUG=-all
+    # No .NET or HTML engine, and no menu entries of the prefix on the host.
+    export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    mkdir "$WINEPREFIX"
+    if [[ $(id -u) -eq 0 ]]; then
+        setpriv --bounding-set=-dac_override,-dac_read_search "$WINESERVER" -p
+    else
+        "$WINESERVER" -p
+    fi
+    timeout 300 "$WINE" wineboot -i >"$desktop_work/wineboot.log" 2>&1 ||
+        desktop_fail "wineboot failed: $(cat "$desktop_work/wineboot.log")"
+    # A program that crashes ends, rather than waiting behind Wine's dialog.
+    wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+    if [[ -n $dpi ]]; then
+        wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+    fi
+}
+
+# wine_reg ARGUMENTS...: Wine's reg.exe, quietly, within a deadline.
+wine_reg() {
+    timeout "$deadline" "$WINE" reg "$@" /f >/dev/null 2>&1 || desktop_fail "reg $* failed"
+}
+
+# wine_start PROGRAM [ARGUMENT...]: starts a Windows program in the
+# background; its pid (which is the Windows process) in $wine_pid.
+wine_start() {
+    "$WINE" "$@" >>"$desktop_work/programs.log" 2>&1 &
+    wine_pid=$!
+    desktop_pids+=("$wine_pid")
+}
+
+# wine_path WINDOWS-PATH: the Unix path of a path in the prefix.
+wine_path() {
+    local path
+    if ! path=$(timeout "$deadline" "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r') || [[ -z $path ]]; then
+        desktop_fail "winepath cannot place $1"
+    fi
+    echo "$path"
+}
+
+# wine_folder VARIABLE: a Windows environment variable of the prefix, as a
+# Windows path (e.g. LOCALAPPDATA).
+wine_folder() {
+    local folder
+    if ! folder=$(timeout "$deadline" "$WINE" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r\n') ||
+        [[ -z $folder || $folder == "%$1%" ]]; then
+        desktop_fail "the prefix has no %$1%"
+    fi
+    echo "$folder"
+}
+
+# windows CAPTION: the ids of the visible windows with exactly that caption
+# that have an owner: the program's windows and boxes, all owned by its
+# application window. That window itself, which carries the task-bar entry
+# under the main window's caption, has none and is left out.
+windows() {
+    local pattern=$1 id
+    for id in $(xdotool search --onlyvisible --name "^${pattern}\$" 2>/dev/null); do
+        if xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id'; then
+            echo "$id"
+        fi
+    done
+}
+
+# window CAPTION: the newest visible window with that caption, else nothing.
+window() { windows "$1" | tail -n 1; }
+
+# Fails at once when a window shows that the caller is not waiting for.
+check_unexpected_windows() {
+    local id name
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        case $name in
+            "$MAIN_CAPTION" | "$PREDICTIONS_CAPTION" | "$ABOUT_CAPTION") ;;
+            *) desktop_fail "an unexpected window appeared: \"$name\"" ;;
+        esac
+    done
+    if [[ $expect_error_box != true ]] && ! window_count "$MAIN_CAPTION" 0 && ! window_count "$MAIN_CAPTION" 1; then
+        desktop_fail "an error box appeared (a second window captioned \"$MAIN_CAPTION\")"
+    fi
+}
+
+# wait_for WHAT SECONDS COMMAND...: until COMMAND succeeds, checking every
+# tenth of a second; fails naming WHAT after SECONDS, or at once when a window
+# shows that nobody waits for.
+wait_for() {
+    local what=$1 limit=$2
+    shift 2
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [[ -z ${DISPLAY:-} ]] || check_unexpected_windows
+        ((SECONDS < end)) || desktop_fail "waited $limit s in vain for $what"
+        sleep 0.1
+    done
+}
+
+# wait_for_window CAPTION: waits until a window with that caption
+# shows and prints its id (the newest one).
+wait_for_window() {
+    wait_for "window \"$1\"" "$deadline" has_window "$1"
+    window "$1"
+}
+has_window() { [[ -n $(window "$1") ]]; }
+# window_count CAPTION N: whether exactly N visible windows have that caption.
+window_count() { [[ $(windows "$1" | wc -l) -eq $2 ]]; }
+
+# running PID: whether that process still runs (a child that has ended but
+# was not waited for yet does not).
+running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [[ ${stat%% *} != Z ]]
+}
+ended() { ! running "$1"; }
