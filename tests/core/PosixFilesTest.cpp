@@ -328,7 +328,7 @@ TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
 
 // --- two programs on one log ---------------------------------------------------
 
-TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
+TEST(Lock, AnAppendWaitsItsPatienceForAnotherWriterThenFailsWith32)
 {
     TestSupport::TempLogFiles temp;
     temp.WriteLog("old\r\n");
@@ -340,7 +340,7 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TestSupport::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
               (TestSupport::Raised{32, "I/O error 32"}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, Platform::AppendLockPatience);
 
     // Readers are not kept out by a writer.
     std::vector<std::string> lines;
@@ -353,8 +353,8 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 }
 
 // Programs appending back to back free the lock only for a moment between
-// two records; each one waiting for it must still get it within its second
-// of patience, every time.
+// two records; each one waiting for it must still get it within its
+// patience, every time.
 TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 {
     TestSupport::TempLogFiles temp;
