@@ -12,8 +12,8 @@
 #                in BUILD-DIRECTORY-busy, over and over, until the last run
 #                ended.
 #
-# BUILD-DIRECTORY (default build-repeat) is configured afresh as test.sh
-# configures build-test. Jobs: VAROLUNE_JOBS, else 2. Tests without a time
+# BUILD-DIRECTORY (default build-repeat) is configured as test.sh configures
+# build-test and brought up to date (an existing one is built on, not anew). Jobs: VAROLUNE_JOBS, else 2. Tests without a time
 # bound of their own get VAROLUNE_TEST_TIMEOUT seconds (default 300). The
 # tests run with a temporary home and no display, as in test.sh. Every
 # process this script starts is stopped when it ends, however it ends.
@@ -60,7 +60,7 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cmake --fresh -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$jobs" >/dev/null
 logs=$dir/repeat-logs
 rm -rf "$logs"

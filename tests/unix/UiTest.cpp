@@ -56,6 +56,23 @@ private:
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& ready)
+{
+    const auto failed = [] { return QTest::runningTest() && QTest::currentTestFailed(); };
+    // What ends the wait is read again below: ready() or not, whichever ended it.
+    (void)QTest::qWaitFor([&] { return ready() || failed(); }, WindowSystemPatience);
+    return ready();
+}
+
+namespace {
+
+bool IsActive(QWidget* widget)
+{
+    return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isActive();
+}
+
+}  // namespace
+
 TestSupport::FixedClock& Clock()
 {
     static TestSupport::FixedClock clock;
@@ -100,7 +117,7 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
     auto window = std::make_unique<Unit1::Tmain>();
     Unit1::main = window.get();
     window->show();
-    if (!QTest::qWaitForWindowActive(window.get(), WindowSystemPatience))
+    if (!WaitUntil([&] { return IsActive(window.get()); }))
         qWarning("the main window did not become active");
     return window;
 }
@@ -134,7 +151,8 @@ QWidget* MainWindowCase::OpenAbout()
     ChooseMenuItem(window_.get(), "help1", "About1");
     if (!about::aboutform1 || about::aboutform1 == before)
         return nullptr;
-    if (!QTest::qWaitForWindowActive(about::aboutform1, WindowSystemPatience))
+    const QPointer<QWidget> opened = about::aboutform1.data();
+    if (!WaitUntil([&] { return IsActive(opened); }))
         return nullptr;
     return about::aboutform1;
 }
@@ -146,7 +164,7 @@ void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* item
     auto* item = window->findChild<QAction*>(QString::fromLatin1(itemName));
     QVERIFY2(menu && item, menuName);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(menu, WindowSystemPatience));
+    QVERIFY(WaitUntil([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,11 @@ namespace UiTest {
 // window manager gets to it, later on a busy machine. Waits end as soon as
 // the window is there; this only bounds one that never comes.
 inline constexpr int WindowSystemPatience = 30000;
+
+// Waits until ready() holds, for at most WindowSystemPatience, and no longer
+// once the running test has failed (as an unexpected error box makes it),
+// like Qt Test's QTRY_ macros. Returns ready().
+bool WaitUntil(const std::function<bool()>& ready);
 
 // The clock the window tests run on: 19 June 1996; each test sets the UTC
 // millisecond of the day (8 answers "Maybe").
