@@ -15,10 +15,13 @@
 # Every build directory is configured afresh; what the tests make goes to the
 # build directories or to a temporary home removed at the end, and every
 # process a stage starts is stopped. No display is needed (Qt's offscreen
-# platform). Jobs: VAROLUNE_JOBS, else the number of processors.
+# platform). Jobs: VAROLUNE_JOBS, else the number of processors. Every test
+# has a time bound of its own; one that was registered without is stopped
+# after VAROLUNE_TEST_TIMEOUT seconds (default 300).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${VAROLUNE_JOBS:-$(nproc)}
+test_timeout=${VAROLUNE_TEST_TIMEOUT:-300}
 stage() { printf '\n=== %s (%d s in)\n' "$*" "$SECONDS"; }
 
 stage "Installing what is missing"
@@ -33,14 +36,14 @@ unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY DBUS_
 stage "Build and test"
 cmake --fresh -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON -DVAROLUNE_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout "$test_timeout"
 
 stage "Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --fresh -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAROLUNE_WERROR=ON -DVAROLUNE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout "$test_timeout"
 
 stage "Fuzzing the line reader, the date patterns and append-then-read"
 scripts/fuzz.sh

@@ -4,7 +4,7 @@
 // Two instances of the program may append to one log: an append holds an
 // exclusive flock() on the file from open to close, so records never
 // interleave; one that finds it held tries again at every close of another
-// writer, for up to a second. Readers take no lock.
+// writer, for up to AppendLockPatience. Readers take no lock.
 
 #include "Platform.h"
 #include "PosixLocale.h"
@@ -26,10 +26,23 @@
 #include <unistd.h>
 
 namespace Platform {
+
+// Who meets the lock is a person who pressed Ask while another instance of
+// the program appends its record, and that append holds the lock for one
+// open, write, fsync and close. That is a few milliseconds, but fsync waits
+// for the disk, and a disk busy with other writes (a build, a backup, a
+// slow stick or a network home) makes it take seconds. A person is better
+// served by waiting for a lock about to come free than by an "I/O error 32"
+// box, and a box would lose the record. Yet the window does not repaint
+// while it waits, and a holder that never lets go (a stopped process, a
+// hung network file system) must end in the box, not in a window that
+// looks hung: five seconds outlasts a slow fsync and stays within the time
+// desktops give a window that does not answer before they call it hung.
+const std::chrono::milliseconds AppendLockPatience{5000};
+
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto LockPatience = 1s;
 constexpr auto LockRetryPause = 10ms;
 
 bool IsDirectory(const std::string& path)
@@ -325,7 +338,7 @@ private:
 
     static Failure Lock(int fd, const std::string& path)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+        const auto giveUp = std::chrono::steady_clock::now() + AppendLockPatience;
         CloseWatch closes;
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0)

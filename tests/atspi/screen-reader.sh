@@ -21,22 +21,29 @@ if [[ ${1:-} == --inside-session ]]; then
     # manager, the program, and the reader.
     program=$2 entry=$3 work=$4
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/launcher.log" 2>&1 &
-    for _ in $(seq 100); do
-        # Asked without starting it: the bus would start a launcher of its own.
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
+    launcher=$!
+    # Each helper is waited for until it is ready, however long a busy
+    # machine makes that (the test's TIMEOUT bounds it), and a helper that
+    # died is reported at once.
+    # Asked without starting it: the bus would start a launcher of its own.
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'; do
+        kill -0 "$launcher" 2>/dev/null || { echo "FAIL  the accessibility bus launcher ended:"; cat "$work/launcher.log"; exit 1; }
         sleep 0.1
     done
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # openbox runs its start-up command once it manages the screen; a window
+    # mapped before that would be taken over without being made active.
+    openbox --sm-disable --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
+    openbox=$!
+    until [[ -e $work/openbox.ready ]]; do
+        kill -0 "$openbox" 2>/dev/null || { echo "FAIL  openbox ended:"; cat "$work/openbox.log"; exit 1; }
         sleep 0.1
     done
     XDG_DATA_HOME=$work/data LC_ALL=C LANG=C QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         "$program" >"$work/program.log" 2>&1 &
     pid=$!
     status=0
-    timeout --foreground 120 /usr/bin/python3 "$here/screen_reader.py" "$pid" "$work/data" "$entry" || status=$?
+    timeout --foreground 200 /usr/bin/python3 "$here/screen_reader.py" "$pid" "$work/data" "$entry" || status=$?
     # A reader that got to its end has chosen File > Exit; the program must
     # then end by itself, with exit code 0.
     if [[ $status -eq 0 ]]; then
@@ -108,8 +115,10 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+until [[ -s $work/display ]]; do
+    kill -0 "$xvfb" 2>/dev/null || { echo "FAIL  Xvfb ended:"; cat "$work/xvfb.log"; exit 1; }
+    sleep 0.1
+done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 

@@ -28,7 +28,11 @@ import pyatspi  # noqa: E402
 
 TITLE = "Quenwick Varolune"
 ANSWERS = ("Yes", "Maybe", "No", "Try again")
-WAIT_SECONDS = 20
+# What the program publishes arrives when it gets to it, later still on a
+# busy machine: every state that follows from something done is waited for.
+# The bound only keeps a program that never gets there from holding the run;
+# it is far above what any load makes of a wait that ends.
+WAIT_SECONDS = 90
 
 failures = []
 
@@ -60,6 +64,17 @@ def wait_for(what, probe):
         if time.monotonic() > deadline:
             raise Stop(f"{what}: not within {WAIT_SECONDS} s")
         time.sleep(0.05)
+
+
+def check_soon(what, probe, seen=None):
+    """A check of a state that follows from something done a moment ago: it
+    holds once probe gives a true value, failing with what was seen at the
+    end if that does not come within WAIT_SECONDS."""
+    try:
+        wait_for(what, probe)
+        return check(True, what)
+    except Stop:
+        return check(False, what, seen() if seen else None)
 
 
 # ---------------------------------------------------------------------------
@@ -245,7 +260,8 @@ def main_window(app, entry):
         check(label_for == [(pyatspi.ROLE_TEXT, name)], f"label {name!r} is the label for its field", label_for)
 
     question, answer, name_field = found["Your question"], found["Forecasted answer"], found["Your name"]
-    check(has(question, pyatspi.STATE_FOCUSED), "the question field has the focus at start", states(question))
+    check_soon("the question field has the focus at start", lambda: has(question, pyatspi.STATE_FOCUSED),
+               lambda: states(question))
     check(
         has(question, pyatspi.STATE_EDITABLE) and not has(question, pyatspi.STATE_READ_ONLY),
         "the question field is editable",
@@ -321,9 +337,9 @@ def predictions(app, items, log_content, entry):
     check_wm_class("Varolune's Predictions", startup_wm_class(entry))
     listing = need(window, pyatspi.ROLE_TEXT, "Predictions")
     lines = log_content.decode().split("\r\n")[:-1]
-    shown = wait_for("the listing filled", lambda: text_of(listing))
-    check(shown == "".join(line + "\n" for line in lines), "the listing reads the log's lines, the last included",
-          shown)
+    expected = "".join(line + "\n" for line in lines)
+    check_soon("the listing reads the log's lines, the last included", lambda: text_of(listing) == expected,
+               lambda: text_of(listing))
     check(has(listing, pyatspi.STATE_READ_ONLY) and not has(listing, pyatspi.STATE_ENABLED),
           "the listing is disabled and read-only", states(listing))
 
@@ -331,6 +347,8 @@ def predictions(app, items, log_content, entry):
 def about(app, items, entry):
     press(items["About"])
     window = top_window(app, pyatspi.ROLE_FRAME, "About")
+    # Made active by the window manager a moment after it is shown.
+    wait_for("About active", lambda: has(window, pyatspi.STATE_ACTIVE))
     check_wm_class("About", startup_wm_class(entry))
     labels = [node.name for node in descendants(window) if node.getRole() == pyatspi.ROLE_LABEL]
     check(labels[:4] == ["Quenwick Varolune", "Version 1.0", "Quenwick Software", "A division of Drumlisk"],
@@ -339,7 +357,7 @@ def about(app, items, entry):
           "About then reads the web address and the e-mail address", labels)
     close = need(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
     check(key_bindings(close) == {"ALT+C"}, "Close has the access key ALT+C", key_bindings(close))
-    check(has(close, pyatspi.STATE_FOCUSED), "Close has the focus", states(close))
+    check_soon("Close has the focus", lambda: has(close, pyatspi.STATE_FOCUSED), lambda: states(close))
     press(close)
     wait_for("About closed", lambda: not has(window, pyatspi.STATE_SHOWING))
     check(True, "Close closes About")

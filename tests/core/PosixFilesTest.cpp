@@ -11,6 +11,7 @@
 #include "ScopedEnv.h"
 #include "TempDirectory.h"
 #include "TempLogFiles.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -226,13 +227,29 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     case NotAFile::FullDevice: fs::create_symlink("/dev/full", path); break;
     }
 
-    const TestSupport::Raised denied{5, "File access denied"};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(TestSupport::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }), denied);
-        EXPECT_EQ(TestSupport::RaisedBy([] {
-                      PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
-                  }),
-                  denied);
+    // Read and append twice in a row, the second time after the first
+    // refusals, all in one child process under a watchdog: an open that
+    // waits for a FIFO's other end, or a read of a device without end,
+    // fails here in seconds, saying which step it was.
+    const TestSupport::Watched watched = TestSupport::UnderWatchdog(
+        "reading and appending with a " + GetParam().name + " in the log's place", [](const TestSupport::Say& say) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                say("read: ");
+                say(testing::PrintToString(
+                        TestSupport::RaisedBy([] { PredictionLog::ReadPredictions([](std::string_view) {}); }))
+                    + "\n");
+                say("append: ");
+                say(testing::PrintToString(TestSupport::RaisedBy([] {
+                        PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe");
+                    }))
+                    + "\n");
+            }
+        });
+    EXPECT_TRUE(watched.finished) << watched.stopped;
+    const std::string denied = testing::PrintToString(TestSupport::Raised{5, "File access denied"});
+    if (watched.finished) {
+        EXPECT_EQ(watched.said, "read: " + denied + "\nappend: " + denied + "\nread: " + denied + "\nappend: " + denied
+                                    + "\n");
     }
     if (reader >= 0) {
         char byte = 0;
@@ -341,7 +358,7 @@ TEST(Refusals, AFullDiskIsDiskFullAndTheLogIsReleased)
 
 // --- two programs on one log ---------------------------------------------------
 
-TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
+TEST(Lock, AnAppendWaitsItsPatienceForAnotherWriterThenFailsWith32)
 {
     TestSupport::TempLogFiles temp;
     temp.WriteLog("old\r\n");
@@ -353,7 +370,7 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TestSupport::RaisedBy([&] { PredictionLog::AppendPrediction("Ann", "6/19/96", "q", "Yes"); }),
               (TestSupport::Raised{32, "I/O error 32"}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, Platform::AppendLockPatience);
 
     // Readers are not kept out by a writer.
     std::vector<std::string> lines;
@@ -366,8 +383,8 @@ TEST(Lock, AnAppendWaitsAboutASecondForAnotherWriterThenFailsWith32)
 }
 
 // Programs appending back to back free the lock only for a moment between
-// two records; each one waiting for it must still get it within its second
-// of patience, every time.
+// two records; each one waiting for it must still get it within its
+// patience, every time.
 TEST(Lock, WritersAppendingBackToBackAreNeverRefused)
 {
     TestSupport::TempLogFiles temp;

@@ -20,6 +20,14 @@ namespace {
 
 constexpr int Writers = 4;
 constexpr int RecordsEach = 2000;
+// Writers here append back to back, as no person does; on a busy machine a
+// writer woken by a close can lose the lock to the one that closed, again
+// and again, past its patience. A refused append writes nothing and is made
+// again, as a person would press Ask again after the box; what is checked is
+// that the lock keeps records whole and apart. Refusals are counted, and a
+// record refused this many times in a row (the lock never coming free)
+// fails its writer.
+constexpr int RefusalsInARow = 5;
 
 // What the reading process reports back through a pipe.
 struct ReaderReport {
@@ -99,20 +107,34 @@ TEST(ConcurrentAppends, FourWritersAndAReaderKeepEveryRecordWholeOnceAndInOrder)
     ::close(reportPipe[1]);
 
     // Each writer sends back the longest any of its appends took, waiting
-    // for the lock included.
+    // for the lock included, and how many of its appends were refused.
+    struct WriterReport {
+        double slowest = 0;
+        long refusals = 0;
+    };
     int slowestPipe[2];
     ASSERT_EQ(::pipe(slowestPipe), 0);
     std::vector<pid_t> writers;
     for (int w = 0; w < Writers; ++w) {
         writers.push_back(Stress::Spawn([&, w] {
-            double slowest = 0;
+            WriterReport report;
             for (int i = 0; i < RecordsEach; ++i) {
                 const Stress::Record record = Stress::MakeRecord(w, i);
-                const auto begun = std::chrono::steady_clock::now();
-                Stress::Append(record);
-                slowest = std::max(slowest, Stress::SecondsSince(begun));
+                for (int refused = 0;; ++refused) {
+                    const auto begun = std::chrono::steady_clock::now();
+                    try {
+                        Stress::Append(record);
+                    } catch (const IoError& error) {
+                        if (error.Code() != 32 || refused + 1 == RefusalsInARow)
+                            throw;
+                        ++report.refusals;
+                        continue;
+                    }
+                    report.slowest = std::max(report.slowest, Stress::SecondsSince(begun));
+                    break;
+                }
             }
-            return ::write(slowestPipe[1], &slowest, sizeof slowest) == sizeof slowest ? 0 : 1;
+            return ::write(slowestPipe[1], &report, sizeof report) == sizeof report ? 0 : 1;
         }));
     }
     ::close(slowestPipe[1]);
@@ -121,8 +143,11 @@ TEST(ConcurrentAppends, FourWritersAndAReaderKeepEveryRecordWholeOnceAndInOrder)
             << "writer " << w << " failed (100 + the I/O error's code)";
     const double writing = Stress::SecondsSince(start);
     double slowestAppend = 0;
-    for (double slowest = 0; ::read(slowestPipe[0], &slowest, sizeof slowest) == sizeof slowest;)
-        slowestAppend = std::max(slowestAppend, slowest);
+    long refusals = 0;
+    for (WriterReport each; ::read(slowestPipe[0], &each, sizeof each) == sizeof each;) {
+        slowestAppend = std::max(slowestAppend, each.slowest);
+        refusals += each.refusals;
+    }
     ::close(slowestPipe[0]);
 
     ::close(stopPipe[1]);
@@ -157,8 +182,8 @@ TEST(ConcurrentAppends, FourWritersAndAReaderKeepEveryRecordWholeOnceAndInOrder)
     EXPECT_EQ(bytes, std::filesystem::file_size(log.Path())) << "bytes outside the records";
 
     std::cout << "[ figures  ] " << Writers << " processes made " << Writers * RecordsEach << " appends in "
-              << writing << " s (the slowest append took " << slowestAppend * 1000
-              << " ms); checked " << whole << " whole lines (" << bytes << " bytes); the reader made "
+              << writing << " s (the slowest append took " << slowestAppend * 1000 << " ms, " << refusals
+              << " refused and made again); checked " << whole << " whole lines (" << bytes << " bytes); the reader made "
               << report.reads << " reads (up to " << report.mostLines << " lines, " << report.unfinishedSeen
               << " of them ending in a record still being written)\n";
 }

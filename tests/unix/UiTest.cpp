@@ -18,6 +18,60 @@
 #include <QWindow>
 
 namespace UiTest {
+namespace {
+
+int watchers = 0;
+
+// Fails the running test at once on an error box that no watcher waits for,
+// naming it, and closes it: the box's own event loop would otherwise hold
+// the test until its time limit and name nothing.
+class UnexpectedBoxGuard final : public QObject {
+public:
+    UnexpectedBoxGuard()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(50);
+    }
+
+private:
+    void Poll()
+    {
+        if (ErrorBoxWatcher::AnyWatching())
+            return;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box || !box->isVisible())
+                continue;
+            const QByteArray what = QStringLiteral("an error box no test expected: \"%1\" (caption \"%2\")")
+                                        .arg(box->text(), box->windowTitle())
+                                        .toUtf8();
+            QTest::qFail(what.constData(), __FILE__, __LINE__);
+            box->reject();
+        }
+    }
+
+    QTimer timer_;
+};
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& ready)
+{
+    const auto failed = [] { return QTest::runningTest() && QTest::currentTestFailed(); };
+    // What ends the wait is read again below: ready() or not, whichever ended it.
+    (void)QTest::qWaitFor([&] { return ready() || failed(); }, WindowSystemPatience);
+    return ready();
+}
+
+namespace {
+
+bool IsActive(QWidget* widget)
+{
+    return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isActive();
+}
+
+}  // namespace
 
 TestSupport::FixedClock& Clock()
 {
@@ -32,6 +86,7 @@ int Main(QObject* test, int argc, char** argv)
     PredictionLog::LoadDateSettings();
     Application application(argc, argv);
     application.SetTitle(QString::fromLatin1(Unit1::AppTitle));
+    UnexpectedBoxGuard guard;
     return QTest::qExec(test, argc, argv);
 }
 
@@ -62,7 +117,7 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
     auto window = std::make_unique<Unit1::Tmain>();
     Unit1::main = window.get();
     window->show();
-    if (!QTest::qWaitForWindowActive(window.get()))
+    if (!WaitUntil([&] { return IsActive(window.get()); }))
         qWarning("the main window did not become active");
     return window;
 }
@@ -96,7 +151,8 @@ QWidget* MainWindowCase::OpenAbout()
     ChooseMenuItem(window_.get(), "help1", "About1");
     if (!about::aboutform1 || about::aboutform1 == before)
         return nullptr;
-    if (!QTest::qWaitForWindowActive(about::aboutform1))
+    const QPointer<QWidget> opened = about::aboutform1.data();
+    if (!WaitUntil([&] { return IsActive(opened); }))
         return nullptr;
     return about::aboutform1;
 }
@@ -108,7 +164,7 @@ void ChooseMenuItem(Unit1::Tmain* window, const char* menuName, const char* item
     auto* item = window->findChild<QAction*>(QString::fromLatin1(itemName));
     QVERIFY2(menu && item, menuName);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(WaitUntil([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
@@ -144,9 +200,14 @@ QStringList Lines(const QPlainTextEdit* memo)
 
 ErrorBoxWatcher::ErrorBoxWatcher()
 {
+    ++watchers;
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
     timer_.start(10);
 }
+
+ErrorBoxWatcher::~ErrorBoxWatcher() { --watchers; }
+
+bool ErrorBoxWatcher::AnyWatching() { return watchers > 0; }
 
 void ErrorBoxWatcher::Poll()
 {

@@ -5,6 +5,10 @@
 // window opened from its menus, and a watcher that reads and answers the
 // error box. The clock, the locale and the forwarding file layer come from
 // the test-support library (tests/support).
+//
+// An error box that no ErrorBoxWatcher waits for fails the test running at
+// once, naming the box's text, and is closed, so the test goes on (and the
+// next one runs) instead of waiting in the box for the test's time limit.
 
 #include "FixedPlatform.h"
 #include "ScopedEnv.h"
@@ -21,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,12 +34,24 @@ class QWidget;
 
 namespace UiTest {
 
+// How long a window may take to become active or shown, in ms. On the
+// offscreen platform that is at once; under a window manager it is when the
+// window manager gets to it, later on a busy machine. Waits end as soon as
+// the window is there; this only bounds one that never comes.
+inline constexpr int WindowSystemPatience = 30000;
+
+// Waits until ready() holds, for at most WindowSystemPatience, and no longer
+// once the running test has failed (as an unexpected error box makes it),
+// like Qt Test's QTRY_ macros. Returns ready().
+bool WaitUntil(const std::function<bool()>& ready);
+
 // The clock the window tests run on: 19 June 1996; each test sets the UTC
 // millisecond of the day (8 answers "Maybe").
 TestSupport::FixedClock& Clock();
 
 // Starts the program's application object the way the program does, on the
-// fixed clock, and runs the test object.
+// fixed clock, and runs the test object with the guard against unexpected
+// error boxes.
 int Main(QObject* test, int argc, char** argv);
 
 // The log directory of one test: a private directory made the program's
@@ -94,7 +111,8 @@ T* Control(QWidget* window, const char* name)
 QStringList Lines(const QPlainTextEdit* memo);
 
 // Watches for the error box while it lives: records what each box showed and
-// which windows were enabled meanwhile, then presses its OK button.
+// which windows were enabled meanwhile, then presses its OK button. While
+// one lives, error boxes are expected.
 class ErrorBoxWatcher {
 public:
     struct Seen {
@@ -107,7 +125,11 @@ public:
     };
 
     ErrorBoxWatcher();
+    ~ErrorBoxWatcher();
+    ErrorBoxWatcher(const ErrorBoxWatcher&) = delete;
+    ErrorBoxWatcher& operator=(const ErrorBoxWatcher&) = delete;
     const QList<Seen>& Boxes() const { return seen_; }
+    static bool AnyWatching();
 
 private:
     void Poll();

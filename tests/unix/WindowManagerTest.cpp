@@ -44,11 +44,12 @@ private Q_SLOTS:
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         UiTest::ErrorBoxWatcher watcher;
         UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
-        QTRY_COMPARE(watcher.Boxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.Boxes().size(), 1, UiTest::WindowSystemPatience);
         QCOMPARE(watcher.Boxes().first().text, QStringLiteral("I/O error 32."));
         QVERIFY(scores::predictions);
         QVERIFY(scores::predictions->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()),
+                                  UiTest::WindowSystemPatience);
         // And it stays so: the main window does not take it back later.
         QTest::qWait(300);
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()));

@@ -28,16 +28,18 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
-# started NAME TEST FILE: waits up to 10 s until `test TEST FILE` holds,
-# else says that NAME did not start, with its log.
+# started NAME TEST FILE: waits until `test TEST FILE` holds, however long a
+# busy machine makes that (the test's TIMEOUT bounds it); says at once that
+# NAME did not start, with its log, when it ended before.
 started() {
-    for _ in $(seq 100); do
-        test "$2" "$3" && return 0
+    until test "$2" "$3"; do
+        kill -0 "${pids[-1]}" 2>/dev/null || {
+            echo "run-with-wm.sh: $1 did not start:" >&2
+            cat "$work/$1.log" >&2
+            exit 1
+        }
         sleep 0.1
     done
-    echo "run-with-wm.sh: $1 did not start:" >&2
-    cat "$work/$1.log" >&2
-    exit 1
 }
 
 # Xvfb picks a free display and writes its number once it takes clients.

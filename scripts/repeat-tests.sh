@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Runs the test suite over and over, to find tests that pass only sometimes:
+# builds once, then runs ctest N times and prints each run's result and, at
+# the end, "N passed, M failed". The output of every failed run is kept.
+#
+#   scripts/repeat-tests.sh [--no-stress] [--busy] N [BUILD-DIRECTORY]
+#
+#   --no-stress  leaves out the stress tests (label "stress"), which run alone
+#                and take most of a run's time;
+#   --busy       keeps the machine busy meanwhile, as when someone builds
+#                beside the tests: a loop that builds the program from scratch
+#                in BUILD-DIRECTORY-busy, over and over, until the last run
+#                ended.
+#
+# BUILD-DIRECTORY (default build-repeat) is configured as test.sh configures
+# build-test and brought up to date (an existing one is built on, not anew). Jobs: VAROLUNE_JOBS, else 2. Tests without a time
+# bound of their own get VAROLUNE_TEST_TIMEOUT seconds (default 300). The
+# tests run with a temporary home and no display, as in test.sh. Every
+# process this script starts is stopped when it ends, however it ends.
+#
+# Not done here: installing what is missing (scripts/deps.sh --test), the
+# sanitizer build, fuzzing, packaging and Wine (test.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+stress=true busy=false
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+        --no-stress) stress=false ;;
+        --busy) busy=true ;;
+        *) echo "repeat-tests.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+runs=${1:?usage: repeat-tests.sh [--no-stress] [--busy] N [BUILD-DIRECTORY]}
+dir=${2:-build-repeat}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "repeat-tests.sh: N must be a positive number" >&2; exit 2; }
+jobs=${VAROLUNE_JOBS:-2}
+test_timeout=${VAROLUNE_TEST_TIMEOUT:-300}
+
+home=$(mktemp -d)
+busy_group=
+ctest_group=
+# shellcheck disable=SC2317  # run by the EXIT trap
+stop_group() {
+    local group=$1
+    kill -TERM -- "-$group" 2>/dev/null || true
+    for _ in $(seq 100); do pgrep -g "$group" >/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$group" 2>/dev/null || true
+    wait "$group" 2>/dev/null || true
+}
+# shellcheck disable=SC2317
+cleanup() {
+    [[ -z $ctest_group ]] || stop_group "$ctest_group"
+    [[ -z $busy_group ]] || stop_group "$busy_group"
+    rm -rf "$home"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON >/dev/null
+cmake --build "$dir" -j "$jobs" >/dev/null
+logs=$dir/repeat-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+if [[ $busy == true ]]; then
+    # Its own process group (setsid does not fork for a background job that
+    # leads no group), so that all the compilers it starts stop with it.
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    setsid bash -c '
+        set -u
+        while :; do
+            cmake --fresh -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
+            cmake --build "$1" --clean-first -j "$2" >/dev/null 2>&1
+        done' busy "$dir-busy" "$jobs" &
+    busy_group=$!
+    echo "building beside the tests in $dir-busy (process group $busy_group)"
+fi
+
+mkdir -m 700 "$home/runtime"
+export HOME=$home XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=offscreen
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+select=()
+[[ $stress == true ]] || select=(-LE stress)
+passed=0 failed=0
+for run in $(seq "$runs"); do
+    log=$logs/run-$run.log
+    start=$SECONDS
+    status=0
+    setsid ctest --test-dir "$dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "${select[@]}" \
+        >"$log" 2>&1 &
+    ctest_group=$!
+    wait "$ctest_group" || status=$?
+    ctest_group=
+    if [[ $status -eq 0 ]]; then
+        passed=$((passed + 1))
+        rm -f "$log"
+        printf 'run %d/%d: passed (%d s)\n' "$run" "$runs" $((SECONDS - start))
+    else
+        failed=$((failed + 1))
+        printf 'run %d/%d: FAILED (%d s), output in %s:\n' "$run" "$runs" $((SECONDS - start)) "$log"
+        sed -n '/tests failed out of/,$p' "$log" | sed 's/^/    /'
+    fi
+done
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
