@@ -426,6 +426,14 @@ void Form::FocusControl(HWND control)
 
 bool Form::ControlColour(HWND, HDC, LRESULT&) { return false; }
 
+LRESULT Form::DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (HandleShared(message, wParam, lParam, result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 bool Form::HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     result = 0;

@@ -86,6 +86,10 @@ protected:
     // the dialog keys' messages, control colours, the end of the window.
     // True when the message was handled; result is then the answer.
     bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // What a window does with a message it does not handle itself: the
+    // shared handling above, else the system's default. Takes the window
+    // from the message, as the form lets go of it at WM_NCDESTROY.
+    LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Gives the control the focus now and whenever the window is activated
     // again.

@@ -107,10 +107,7 @@ LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    LRESULT result = 0;
-    if (HandleShared(message, wParam, lParam, result))
-        return result;
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultProc(window, message, wParam, lParam);
 }
 
 int Run(int, char**)

@@ -161,10 +161,7 @@ LRESULT Taboutform1::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     default:
         break;
     }
-    LRESULT result = 0;
-    if (HandleShared(message, wParam, lParam, result))
-        return result;
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultProc(window, message, wParam, lParam);
 }
 
 }  // namespace about

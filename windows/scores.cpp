@@ -184,10 +184,7 @@ LRESULT Tpredictions::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     default:
         break;
     }
-    LRESULT result = 0;
-    if (HandleShared(message, wParam, lParam, result))
-        return result;
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultProc(window, message, wParam, lParam);
 }
 
 }  // namespace scores
