@@ -1,0 +1,60 @@
+#pragma once
+// The shape of what the windows take from their forms (forms/*.ui): the
+// generated FormTables.h holds one Form per window, built from these types,
+// and the menu command ids. Every caption, text, designed rectangle, outer
+// size, designed place, tab order and state comes from there and is written
+// nowhere else.
+// Not done here: reading the forms (make_form_tables.py does that at build
+// time) and anything the program works out at run time (dpi scaling, label
+// sizes, centring: Forms.h).
+
+#include <span>
+#include <string_view>
+
+namespace FormTable {
+
+enum class Kind { Label, Edit, Button, CheckBox, Memo };
+
+// In pixels at 96 dpi, inside the client area.
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Control {
+    std::string_view name;
+    Kind kind;
+    Rect rect;
+    std::string_view text;  // an ampersand marks the access key
+    bool enabled;
+    bool readOnly;
+    bool checked;
+    int tabOrder;  // -1: not a tab stop
+    struct {
+        int width, height;
+    } glyph;  // a button's picture beside its caption; 0 x 0: none
+};
+
+struct MenuItem {
+    std::string_view menu;      // the menu that holds it: "File1"
+    std::string_view menuText;  // "&File"
+    std::string_view item;      // "Exit1"
+    std::string_view itemText;  // "E&xit"
+    int command;                // the WM_COMMAND id of the item
+};
+
+struct Form {
+    std::string_view name;
+    std::string_view caption;
+    struct {
+        int width, height;
+    } outerSize;
+    bool hasDesignedPlace;  // false: centred on first showing
+    struct {
+        int left, top;
+    } designedPlace;
+    std::span<const Control> controls;
+    std::span<const MenuItem> menuItems;
+    std::string_view menuName;  // the name of its MENU resource; empty: none
+};
+
+}  // namespace FormTable

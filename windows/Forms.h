@@ -1,0 +1,129 @@
+#pragma once
+// What the three windows share: the window font, dpi scaling, the centring
+// rule, building a window and its controls from its form, keeping the
+// keyboard focus across activations, and a client area whose controls never
+// move with the window's size (scroll bars appear instead).
+//
+// Contract:
+//  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
+//    (MulDiv): outer sizes, control rectangles, the font height.
+//  - Labels are as large as their texts in their font, for good.
+//  - A window whose form has no designed place is centred by CentredPosition;
+//    otherwise it goes to its designed place (a place on the screen, not
+//    scaled).
+//  - Tabbing into an edit field selects its whole text; clicking does not.
+// Not done here: what a window does with its controls (Unit1, scores,
+// about), which window owns which (Application), the message loop.
+//
+// For tests: every window is a Forms::Form; Handle() is its window and
+// Control("Edit1") the control of that name in its form (nullptr if none).
+// The menu's command ids are FormTable::Exit1Command etc. (FormTables.h).
+
+#include "FormTable.h"
+
+#include <windows.h>
+
+#include <string_view>
+#include <vector>
+
+namespace Forms {
+
+// "MS Sans Serif" 8 points: 11 pixels high at 96 dpi.
+inline constexpr char WindowFontFace[] = "MS Sans Serif";
+inline constexpr int WindowFontHeight = -11;
+inline constexpr int DesignedDpi = 96;
+
+// The first control id; the control at index i of its form gets FirstControlId + i.
+// Clear of IDOK and IDCANCEL, which the dialog keys send to a window.
+inline constexpr int FirstControlId = 1000;
+
+// The screen's dots per inch (the system dpi the manifest asks for).
+int ScreenDpi();
+// value at 96 dpi, at dpi.
+int Scale(int value, int dpi);
+// The window font at dpi. The caller deletes it.
+HFONT CreateWindowFont(int dpi);
+
+// Alt+key in a form: presses the enabled push button whose caption marks
+// key as its access key, leaving the focus where it is, as the button's own
+// click does. False when no button has that key (a menu may).
+bool PressAccessKey(HWND form, char key);
+
+// Left and top of a centred window: halves of the full screen size minus the
+// window size, rounded toward zero, negatives taken as 0.
+POINT CentredPosition(SIZE screen, SIZE window);
+
+class Form {
+public:
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    HWND Handle() const noexcept { return handle_; }
+    HWND Control(std::string_view name) const noexcept;
+    // The form's entry for a control; the name must be one of the form's.
+    const FormTable::Control& Designed(std::string_view name) const;
+    const FormTable::Form& Table() const noexcept { return table_; }
+    int Dpi() const noexcept { return dpi_; }
+
+protected:
+    explicit Form(const FormTable::Form& table);
+
+    // Registers a window class of the program (once per class name), with
+    // the program's icons.
+    static void RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon);
+
+    // The form behind a window of one of the program's classes: on
+    // WM_NCCREATE it is taken from CreateWindowExA's parameter and kept with
+    // the window; nullptr before that and after WM_NCDESTROY.
+    static Form* FromHandle(HWND window, UINT message, LPARAM lParam);
+
+    // Makes the window (not shown yet) of a registered class, owned by owner,
+    // with its menu and the controls of its form.
+    void Build(const char* className, HWND owner, HMENU menu);
+
+    // The messages every window handles alike: sizes and scrolling, focus,
+    // the dialog keys' messages, control colours, the end of the window.
+    // True when the message was handled; result is then the answer.
+    bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Gives the control the focus now and whenever the window is activated
+    // again.
+    void FocusControl(HWND control);
+
+    // The current width of the client area, in pixels.
+    int ClientWidth() const;
+    // Moves a control to a new left edge (pixels in the unscrolled client area)
+    // and recomputes the scrolled extent.
+    void MoveControlLeft(HWND control, int left);
+
+    // Called for WM_CTLCOLORSTATIC of a control; true when the window chose
+    // the colours itself (result is then the brush).
+    virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
+
+    // The window's control id of a named control (FirstControlId + index).
+    int ControlId(std::string_view name) const;
+
+    // Gives a label the size of its text in its own font.
+    static void FitLabel(HWND label);
+
+private:
+    void CreateControls();
+    HWND CreateControl(const FormTable::Control& control, int id);
+    void UpdateExtent();
+    void UpdateScrollBars();
+    void ScrollTo(int bar, int position);
+    void OnScroll(int bar, WPARAM wParam);
+
+    const FormTable::Form& table_;
+    HWND handle_ = nullptr;
+    int dpi_;
+    HFONT font_ = nullptr;
+    std::vector<HWND> controls_;  // in the order of the form's table
+    HWND focus_ = nullptr;         // the control that gets the focus on activation
+    SIZE extent_{0, 0};            // right and bottom of the controls, unscrolled
+    POINT scroll_{0, 0};           // how far the client area is scrolled
+    bool updatingScrollBars_ = false;
+};
+
+}  // namespace Forms

@@ -1,0 +1,128 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "FormTables.h"
+#include "Fortune.h"
+#include "PredictionLog.h"
+#include "about.h"
+#include "scores.h"
+
+namespace Unit1 {
+
+Tmain* main = nullptr;
+
+namespace {
+constexpr char WindowClass[] = "Tmain";
+}  // namespace
+
+std::string_view AppTitle() { return FormTable::Tmain.caption; }
+
+Tmain::Tmain() : Form(FormTable::Tmain)
+{
+    const Application& application = Application::Instance();
+    RegisterFormClass(WindowClass, &Tmain::WindowProc, application.Icon(), application.SmallIcon());
+    const std::string menuName(FormTable::Tmain.menuName);
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str());
+    Build(WindowClass, application.Handle(), menu);
+    FocusControl(Control("Edit1"));
+}
+
+std::string Tmain::TextOf(std::string_view control) const
+{
+    HWND edit = Control(control);
+    const int length = GetWindowTextLengthA(edit);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(edit, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+void Tmain::SetTextOf(std::string_view control, const std::string& text)
+{
+    SetWindowTextA(Control(control), text.c_str());
+}
+
+std::string Tmain::QuestionText() const { return TextOf("Edit1"); }
+void Tmain::SetQuestionText(const std::string& text) { SetTextOf("Edit1", text); }
+std::string Tmain::NameText() const { return TextOf("Edit3"); }
+std::string Tmain::AnswerText() const { return TextOf("Edit2"); }
+void Tmain::SetAnswerText(const std::string& text) { SetTextOf("Edit2", text); }
+bool Tmain::SaveFlag() const { return SendMessageA(Control("savebox"), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Tmain::BitBtn1Click() { Fortune::AskQuestion(*this); }
+
+void Tmain::Exit1Click() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
+
+void Tmain::Scores1Click()
+{
+    // The window shows itself, still empty, and becomes the active window
+    // before the log is read: an error box about the read returns to it.
+    scores::predictions = &Application::Instance().CreateForm<scores::Tpredictions>();
+    scores::predictions->ReadPredictions();
+}
+
+void Tmain::About1Click() { about::aboutform1 = &Application::Instance().CreateForm<about::Taboutform1>(); }
+
+LRESULT CALLBACK Tmain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<Tmain*>(FromHandle(window, message, lParam));
+    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Application& application = Application::Instance();
+    switch (message) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (lParam == 0 && HIWORD(wParam) == 0) {
+            // A menu item.
+            if (id == FormTable::Exit1Command)
+                application.HandleEvent([this] { Exit1Click(); });
+            else if (id == FormTable::Scores1Command)
+                application.HandleEvent([this] { Scores1Click(); });
+            else if (id == FormTable::About1Command)
+                application.HandleEvent([this] { About1Click(); });
+            return 0;
+        }
+        if (id == ControlId("BitBtn1") && HIWORD(wParam) == BN_CLICKED)
+            application.HandleEvent([this] { BitBtn1Click(); });
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            application.Minimize();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // Closing the main window ends the program, whatever other windows
+        // are open; they are destroyed with it once the loop has stopped.
+        application.Terminate(0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            application.FormActivated(window);
+        break;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (HandleShared(message, wParam, lParam, result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int Run(int, char**)
+{
+    PredictionLog::LoadDateSettings();
+    Application application;
+    application.SetTitle(std::string(AppTitle()));
+    Tmain& window = application.CreateForm<Tmain>();
+    main = &window;
+    const int exitCode = application.Run(window);
+    main = nullptr;
+    return exitCode;
+}
+
+}  // namespace Unit1

@@ -1,0 +1,55 @@
+#pragma once
+// The main window, and the start-up of the program around it.
+//
+// For tests: Tmain is a Forms::Form; Control("Edit1"), Control("Edit2"),
+// Control("Edit3"), Control("BitBtn1"), Control("savebox"), Control("Label1")...
+// are its controls, GetMenu(Handle()) its menu (commands FormTable::Exit1Command,
+// Scores1Command, About1Command, sent as WM_COMMAND to Handle()). An
+// Application must exist before a Tmain is made (Application::CreateForm).
+
+#include "AskState.h"
+#include "Forms.h"
+
+#include <string>
+#include <string_view>
+
+namespace Unit1 {
+
+// The application object's title: the program's name, which the main
+// window's caption in its form also shows.
+std::string_view AppTitle();
+
+// The main window: the question, the answer, the name and the save choice,
+// which together are the state the Ask command works on. Made hidden; the
+// application's Run shows it.
+class Tmain final : public Forms::Form, public AskState {
+public:
+    Tmain();
+
+    std::string QuestionText() const override;
+    void SetQuestionText(const std::string& text) override;
+    std::string NameText() const override;
+    std::string AnswerText() const override;
+    void SetAnswerText(const std::string& text) override;
+    bool SaveFlag() const override;
+
+    void BitBtn1Click();
+    void Exit1Click();
+    void Scores1Click();
+    void About1Click();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::string TextOf(std::string_view control) const;
+    void SetTextOf(std::string_view control, const std::string& text);
+};
+
+// The latest main window.
+extern Tmain* main;
+
+// The whole program: date settings, application object with its title, main
+// window, message loop. Returns the process's exit code.
+int Run(int argc, char** argv);
+
+}  // namespace Unit1

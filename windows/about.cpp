@@ -1,0 +1,170 @@
+#include "about.h"
+
+#include "Application.h"
+#include "FormTables.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace about {
+
+Taboutform1* aboutform1 = nullptr;
+
+namespace {
+
+constexpr char WindowClass[] = "Taboutform1";
+
+// The labels, top to bottom.
+constexpr std::string_view Labels[] = {"Label5", "Label6", "Label1", "Label2", "Label3", "Label4"};
+
+// Draws the close glyph, a cross, into an image list with one image for each
+// state of the button (normal, hot, pressed, disabled, default, stylus hot):
+// the dark red cross, and a grey one for the disabled button.
+HIMAGELIST MakeCloseGlyph(int width, int height)
+{
+    const int size = std::min(width, height);
+    HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 6, 0);
+    if (!list)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    constexpr COLORREF Transparent = RGB(255, 0, 255);
+    constexpr COLORREF Normal = RGB(160, 0, 0), Disabled = RGB(128, 128, 128);
+    for (const COLORREF ink : {Normal, Normal, Normal, Disabled, Normal, Normal}) {
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HBRUSH background = CreateSolidBrush(Transparent);
+        const RECT all{0, 0, width, height};
+        FillRect(dc, &all, background);
+        DeleteObject(background);
+        HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), ink);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        const int inset = size / 4;
+        MoveToEx(dc, inset, inset, nullptr);
+        LineTo(dc, size - inset, size - inset);
+        MoveToEx(dc, size - inset - 1, inset, nullptr);
+        LineTo(dc, inset - 1, size - inset);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        SelectObject(dc, oldBitmap);
+        ImageList_AddMasked(list, bitmap, Transparent);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return list;
+}
+
+}  // namespace
+
+Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
+{
+    const Application& application = Application::Instance();
+    RegisterFormClass(WindowClass, &Taboutform1::WindowProc, application.Icon(), application.SmallIcon());
+    Build(WindowClass, application.Handle(), nullptr);
+
+    HWND version = Control("Label6");
+    const int length = GetWindowTextLengthA(version);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowTextA(version, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    text += " " VAROLUNE_VERSION;
+    SetWindowTextA(version, text.c_str());
+
+    // The product's name has a font of its own (the same face and size).
+    nameFont_ = Forms::CreateWindowFont(Dpi());
+    SendMessageA(Control("Label5"), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
+
+    for (std::string_view label : Labels)
+        FitLabel(Control(label));
+    CentreLabels();
+    GiveCloseGlyph();
+
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    FocusControl(Control("BitBtn1"));
+    UpdateWindow(Handle());
+}
+
+Taboutform1::~Taboutform1()
+{
+    if (aboutform1 == this)
+        aboutform1 = nullptr;
+    if (nameFont_)
+        DeleteObject(nameFont_);
+    if (glyph_)
+        ImageList_Destroy(glyph_);
+}
+
+void Taboutform1::CentreLabels()
+{
+    // The texts differ in width from the ones the window was drawn for; each
+    // stays on its row and is centred on the middle of the client area.
+    const int clientWidth = ClientWidth();
+    for (std::string_view name : Labels) {
+        HWND label = Control(name);
+        RECT r{};
+        GetWindowRect(label, &r);
+        MoveControlLeft(label, std::max(0, (clientWidth - static_cast<int>(r.right - r.left)) / 2));
+    }
+}
+
+void Taboutform1::GiveCloseGlyph()
+{
+    // The glyph's size is the form's, at 96 dpi.
+    const auto& designed = Designed("BitBtn1").glyph;
+    glyph_ = MakeCloseGlyph(Forms::Scale(designed.width, Dpi()), Forms::Scale(designed.height, Dpi()));
+    if (!glyph_)
+        return;
+    BUTTON_IMAGELIST images{};
+    images.himl = glyph_;
+    images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    SendMessageA(Control("BitBtn1"), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+}
+
+void Taboutform1::BitBtn1Click() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
+
+bool Taboutform1::ControlColour(HWND control, HDC dc, LRESULT& result)
+{
+    // The product's name stays black whatever the colour scheme.
+    if (control != Control("Label5"))
+        return false;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+}
+
+LRESULT CALLBACK Taboutform1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<Taboutform1*>(FromHandle(window, message, lParam));
+    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT Taboutform1::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ControlId("BitBtn1") && HIWORD(wParam) == BN_CLICKED)
+            Application::Instance().HandleEvent([this] { BitBtn1Click(); });
+        // Escape (IDCANCEL) and Enter elsewhere (IDOK) do nothing.
+        return 0;
+    case WM_CLOSE:
+        // Closing hides the window; the program destroys it when it ends.
+        ShowWindow(window, SW_HIDE);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            Application::Instance().FormActivated(window);
+        break;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (HandleShared(message, wParam, lParam, result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace about
