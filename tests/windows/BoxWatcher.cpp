@@ -14,6 +14,23 @@ UINT_PTR lookTimer = 0;
 
 bool IsDialogBox(HWND window) { return ClassName(window) == "#32770"; }
 
+// The icon and the buttons of a box.
+BOOL CALLBACK ReadChild(HWND child, LPARAM param)
+{
+    auto& seen = *reinterpret_cast<SeenBox*>(param);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    const std::string kind = ClassName(child);
+    if (kind == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+        seen.stopIcon = seen.stopIcon || icon == LoadIcon(nullptr, IDI_HAND);
+    }
+    if (kind == "Button") {
+        seen.buttons.push_back(Text(child));
+        seen.okButton = seen.okButton || GetDlgCtrlID(child) == IDOK;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 BoxWatcher::BoxWatcher()
@@ -81,26 +98,7 @@ void BoxWatcher::Read(HWND box)
     // The text is the static control a message box numbers 0xFFFF.
     if (HWND text = GetDlgItem(box, 0xFFFF))
         seen.text = Text(text);
-    struct Children {
-        SeenBox* seen;
-        HICON stop;
-    } children{&seen, LoadIcon(nullptr, IDI_HAND)};
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto& c = *reinterpret_cast<Children*>(param);
-            const LONG style = GetWindowLongA(child, GWL_STYLE);
-            const std::string kind = ClassName(child);
-            if (kind == "Static" && (style & SS_TYPEMASK) == SS_ICON)
-                c.seen->stopIcon = c.seen->stopIcon ||
-                                   reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == c.stop;
-            if (kind == "Button") {
-                c.seen->buttons.push_back(Text(child));
-                c.seen->okButton = c.seen->okButton || GetDlgCtrlID(child) == IDOK;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(&seen));
     for (HWND window : VisibleThreadWindows()) {
         if (window != box && IsWindowEnabled(window))
             seen.enabledWindows.push_back(window);

@@ -6,7 +6,9 @@
 
 #include "PredictionLog.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -172,6 +174,29 @@ TEST_F(MainWindow, TabCyclesAndSelects)
     }
     PressKey(VK_TAB, {VK_SHIFT});
     EXPECT_TRUE(WaitUntil([&] { return GetFocus() == MainControl("savebox"); }, "Shift+Tab back to savebox"));
+}
+
+TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
+{
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    about::Taboutform1* about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    const HWND windows[] = {Main(), listing->Handle(), about->Handle()};
+    const auto all = [&](bool visible) {
+        return std::all_of(std::begin(windows), std::end(windows),
+                           [visible](HWND w) { return (IsWindowVisible(w) != FALSE) == visible; });
+    };
+
+    // The main window's minimise button.
+    ASSERT_TRUE(Foreground(Main()));
+    PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return all(false); }, "every window gone with the main window"));
+
+    // The program's task-bar entry brings them back.
+    PostMessageA(application_->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return all(true); }, "every window back"));
+    EXPECT_FALSE(IsIconic(Main()));
 }
 
 struct AccessKeyCase {
