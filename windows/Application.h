@@ -17,7 +17,7 @@
 //    formats.
 // Not done here: the title's text (Unit1 gives it), the windows' contents.
 //
-// For tests: Handle() is the owner window of every form; Forms() lists the
+// For tests: Handle() is the owner window of every form; OwnedForms() lists the
 // forms in the order they were made.
 
 #include "Forms.h"
@@ -58,7 +58,7 @@ public:
         forms_.push_back(std::move(form));
         return made;
     }
-    const std::vector<std::unique_ptr<Forms::Form>>& Forms() const noexcept { return forms_; }
+    const std::vector<std::unique_ptr<Forms::Form>>& OwnedForms() const noexcept { return forms_; }
 
     // Shows the main window and dispatches messages until Terminate.
     // Returns the exit code Terminate was given.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace Forms {
@@ -155,7 +156,8 @@ HWND Form::CreateControl(const FormTable::Control& control, int id)
     DWORD exStyle = 0;
     switch (control.kind) {
     case FormTable::Kind::Label:
-        style |= SS_LEFT;
+        // One line, never broken into words: a label is as wide as its text.
+        style |= SS_LEFTNOWORDWRAP;
         break;
     case FormTable::Kind::Edit:
         windowClass = "EDIT";
@@ -212,30 +214,79 @@ HWND Form::CreateControl(const FormTable::Control& control, int id)
     return window;
 }
 
+namespace {
+
+// How far right the text's ink reaches when it is drawn at 0, 0 in the font:
+// the last letter may reach beyond its advance, and some renderers place the
+// letters wider apart than their advances add up to.
+int InkRight(HDC reference, HFONT font, const std::string& text, SIZE extent)
+{
+    const int width = extent.cx + extent.cy * 2 + 8, height = extent.cy + 2;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(reference);
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    int right = 0;
+    if (bitmap && bits) {
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        const RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+        GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = width - 1; x >= right; --x) {
+                if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                    right = x + 1;
+                    break;
+                }
+            }
+        }
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (dc)
+        DeleteDC(dc);
+    return right;
+}
+
+}  // namespace
+
 void Form::FitLabel(HWND label)
 {
     const int length = GetWindowTextLengthA(label);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     GetWindowTextA(label, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
+    // An empty label is as high as a line.
+    if (text.empty())
+        text.push_back(' ');
 
     HDC dc = GetDC(label);
     if (!dc)
         return;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font);
+    // Measured as the label draws it (SS_LEFTNOWORDWRAP), and widened to
+    // where the drawn letters really end.
     RECT bounds{0, 0, 0, 0};
-    DrawTextA(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : length, &bounds,
-              DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    // A last letter that reaches beyond its advance (a negative C width)
-    // would lose its edge.
-    ABC last{};
-    if (!text.empty() && GetCharABCWidthsA(dc, static_cast<unsigned char>(text.back()),
-                                           static_cast<unsigned char>(text.back()), &last) && last.abcC < 0)
-        bounds.right -= last.abcC;
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    const int width = std::max(static_cast<int>(bounds.right - bounds.left),
+                               InkRight(dc, font, text, SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top}));
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(label, nullptr, 0, 0, width, bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND Form::Control(std::string_view name) const noexcept

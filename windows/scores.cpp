@@ -68,6 +68,42 @@ private:
     HCURSOR previous_;
 };
 
+// Keeps the program's windows painted while a long log is read: about
+// every PaintInterval it draws what needs drawing (a window uncovered or
+// moved meanwhile) and looks at its message queue, so that the system does
+// not take it for hung. It takes nothing from the queue: the user's input
+// and posted messages wait until the listing is filled, so no other command
+// runs in the middle of it.
+class WhileReading {
+public:
+    // Counts the bytes of one more line; every CheckBytes of them looks at
+    // the clock, and paints when a round is due.
+    void Line(std::size_t lineBytes)
+    {
+        pending_ += lineBytes + 2;  // a line end counts, so empty lines do too
+        if (pending_ < CheckBytes)
+            return;
+        pending_ = 0;
+        const ULONGLONG now = GetTickCount64();
+        if (now - last_ < PaintInterval)
+            return;
+        last_ = now;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        for (const auto& form : Application::Instance().OwnedForms()) {
+            if (form->Handle())
+                RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+    }
+
+private:
+    static constexpr std::size_t CheckBytes = 4096;
+    static constexpr ULONGLONG PaintInterval = 40;  // milliseconds
+
+    std::size_t pending_ = 0;
+    ULONGLONG last_ = GetTickCount64();
+};
+
 }  // namespace
 
 Tpredictions::Tpredictions() : Form(FormTable::Tpredictions)
@@ -106,7 +142,11 @@ void Tpredictions::ReadPredictions()
             }
         }
     } handOver{*this, tail};
-    PredictionLog::ReadPredictions([&tail](std::string_view line) { tail.Add(line); });
+    WhileReading painting;
+    PredictionLog::ReadPredictions([&tail, &painting](std::string_view line) {
+        tail.Add(line);
+        painting.Line(line.size());
+    });
 }
 
 void Tpredictions::AppendToMemo(const std::string& lines)

@@ -43,8 +43,11 @@ public:
     // last. A missing log leaves the box empty; a failed read leaves the
     // lines read before it and throws on. A NUL byte, which would end the
     // box's text, shows as a space.
-    // Not done here: the box is filled once, at the end; the window is not
-    // repainted while the log is read.
+    // While it reads, the program shows the busy cursor and goes on painting
+    // its windows, but handles no input of the user until the listing is
+    // filled.
+    // Not done here: the box is filled once, at the end; it stays empty while
+    // the log is read.
     void ReadPredictions();
 
 private:
