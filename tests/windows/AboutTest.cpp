@@ -55,7 +55,8 @@ TEST_P(AboutKeys, CloseOnlyThatWindow)
     about::Taboutform1* second = OpenAbout();  // the one that gets the keys
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ScreenRect(second->Handle()), ScreenRect(first->Handle()));
-    EXPECT_TRUE(IsAbove(second->Handle(), first->Handle()));
+    // The stacking follows the activation a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(second->Handle(), first->Handle()); }, "the second About window over the first"));
 
     if (c.key == 0)
         PostMessageA(second->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -109,7 +109,8 @@ TEST_F(PredictionsWindow, ASecondListingOpensOverTheFirstWithTheNewRecord)
     EXPECT_NE(second, first);
     EXPECT_TRUE(IsWindowVisible(first->Handle()));
     EXPECT_EQ(ScreenRect(second->Handle()), ScreenRect(first->Handle()));
-    EXPECT_TRUE(IsAbove(second->Handle(), first->Handle()));
+    // The stacking follows the activation a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(second->Handle(), first->Handle()); }, "the second listing over the first"));
     EXPECT_EQ(Text(Memo(first)), firstText);
     EXPECT_EQ(Text(Memo(second)), files_.ReadLog());
     EXPECT_NE(files_.ReadLog(), firstText);

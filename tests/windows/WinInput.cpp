@@ -158,11 +158,15 @@ void Click(HWND window)
     RECT r;
     GetWindowRect(window, &r);
     const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    // A click that another window would take is no click on this one.
-    const HWND hit = WindowFromPoint(middle);
-    if (hit != window && !IsChild(window, hit)) {
-        ADD_FAILURE() << "the middle of \"" << Text(window) << "\" (" << ClassName(window) << ") lies under \""
-                      << Text(GetAncestor(hit, GA_ROOT)) << "\": not clicked";
+    // A click that another window would take is no click on this one. The
+    // stacking follows an activation a moment later (the window manager
+    // restacks), so this waits for it.
+    const auto hitsIt = [&] {
+        const HWND hit = WindowFromPoint(middle);
+        return hit == window || IsChild(window, hit);
+    };
+    if (!WaitUntil(hitsIt, "the middle of \"" + Text(window) + "\" (" + ClassName(window) + ") uncovered")) {
+        ADD_FAILURE() << "it lies under \"" << Text(GetAncestor(WindowFromPoint(middle), GA_ROOT)) << "\": not clicked";
         return;
     }
     ClickAt(middle);

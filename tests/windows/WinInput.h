@@ -72,8 +72,9 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 // Text typed as Unicode characters, as an input method delivers them; the
 // program's ANSI windows get them in the ANSI code page.
 void TypeText(const std::wstring& text);
-// A left click at a point on the screen, or in the middle of a window (a
-// failure, and no click, when another window lies over that point).
+// A left click at a point on the screen, or in the middle of a window once
+// no other window lies over that point (a failure, and no click, when one
+// still does after the wait's bound).
 void ClickAt(POINT screen);
 void Click(HWND window);
 
