@@ -1,0 +1,280 @@
+// The main window: the Ask command through the real controls, the record it
+// leaves in the ANSI code page, the error box, focus and keys, and the end of
+// the program.
+
+#include "WindowTest.h"
+
+#include "PredictionLog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+using namespace WinTest;
+
+bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+std::pair<DWORD, DWORD> Selection(HWND field)
+{
+    DWORD start = 0, end = 0;
+    SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+struct AskCase {
+    const char* name;
+    unsigned millisecond;
+    const wchar_t* question;
+    const wchar_t* askedBy;
+    const char* answer;
+    // The record around its date, which is the system locale's.
+    const char* beforeDate;
+    const char* afterDate;
+    bool windows1252;  // the bytes are those of code page 1252
+};
+
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
+
+class Ask : public ProgramTest, public testing::WithParamInterface<AskCase> {};
+
+TEST_P(Ask, ShowsSavesAndClears)
+{
+    const AskCase& c = GetParam();
+    if (c.windows1252) {
+        ASSERT_EQ(GetACP(), 1252u) << "the expected bytes are those of code page 1252";
+    }
+    clock_.SetMillisecondOfDay(c.millisecond);
+    const std::string record = c.beforeDate + PredictionLog::CurrentDateText() + c.afterDate;
+
+    TypeInto("Edit1", c.question);
+    TypeInto("Edit3", c.askedBy);
+    const std::string name = Text(MainControl("Edit3"));
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == c.answer; }, "the answer shown"));
+
+    EXPECT_EQ(files_.ReadLog(), record);
+    EXPECT_EQ(Text(MainControl("Edit1")), "");
+    EXPECT_EQ(Text(MainControl("Edit3")), name);
+    EXPECT_TRUE(Checked(MainControl("savebox")));
+
+    // A second question goes after the first record.
+    TypeInto("Edit1", L"Again?");
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question cleared again"));
+    EXPECT_EQ(files_.ReadLog(), record + c.beforeDate + PredictionLog::CurrentDateText() + " Question: Again? Answer: " +
+                                    c.answer + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Ask,
+    testing::Values(
+        AskCase{"TheWorkedExample", 8, L"Will it rain?", L"Ann", "Maybe", "Ann ",
+                " Question: Will it rain? Answer: Maybe\r\n", false},
+        AskCase{"Midnight", 0, L"Now?", L"Bo", "Yes", "Bo ", " Question: Now? Answer: Yes\r\n", false},
+        AskCase{"EmptyName", 16, L"Late?", L"", "No", " ", " Question: Late? Answer: No\r\n", false},
+        AskCase{"EmptyQuestion", 24, L"", L"Cy", "Try again", "Cy ", " Question:  Answer: Try again\r\n", false},
+        AskCase{"AnsiCodePage", 8, L"O\u00f9 est-il ? 5 \u20ac", L"Zo\u00eb van Dijk", "Maybe", "Zo\xEB van Dijk ",
+                " Question: O\xF9 est-il ? 5 \x80 Answer: Maybe\r\n", true}),
+    [](const testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
+
+using MainWindow = ProgramTest;
+
+TEST_F(MainWindow, UntickedSaveTouchesNoFile)
+{
+    Click(MainControl("savebox"));
+    ASSERT_TRUE(WaitUntil([&] { return !Checked(MainControl("savebox")); }, "the box unticked"));
+    TypeInto("Edit1", L"Will it rain?");
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == "Maybe"; }, "the answer shown"));
+
+    EXPECT_EQ(Text(MainControl("Edit1")), "");
+    EXPECT_FALSE(Checked(MainControl("savebox")));
+    EXPECT_EQ(files_.TotalCalls(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(files_.Directory()));
+}
+
+TEST_F(MainWindow, FailingAppendShowsTheErrorBox)
+{
+    // A directory where the log should be: the append is refused.
+    std::filesystem::create_directory(files_.LogPath());
+    scores::Tpredictions* listing = OpenListing();  // no lines, no box
+    ASSERT_NE(listing, nullptr);
+    about::Taboutform1* closedAbout = OpenAbout();
+    ASSERT_NE(closedAbout, nullptr);
+    Click(closedAbout->Control("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(closedAbout->Handle()); }, "the About window closed"));
+    ASSERT_TRUE(Foreground(Main()));
+
+    boxes_.Expect(1);
+    TypeInto("Edit1", L"Will it rain?");
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Seen().size() == 1; }, "the error box"));
+
+    const SeenBox& box = boxes_.Seen().front();
+    EXPECT_EQ(box.caption, "Quenwick Varolune");
+    EXPECT_EQ(box.text, "File access denied.");
+    EXPECT_TRUE(box.stopIcon);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(box.okButton);
+    EXPECT_EQ(box.owner, application_->Handle());
+    for (HWND window : box.enabledWindows)
+        ADD_FAILURE() << "enabled while the box was open: \"" << Text(window) << "\"";
+
+    // Afterwards: the windows enabled again, the closed one still closed,
+    // the main window active, the answer shown and the question kept.
+    ASSERT_TRUE(WaitUntil([&] { return GetActiveWindow() == Main(); }, "the main window active again"));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+    EXPECT_TRUE(IsWindowEnabled(listing->Handle()));
+    EXPECT_FALSE(IsWindowVisible(closedAbout->Handle()));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Text(MainControl("Edit2")), "Maybe");
+    EXPECT_EQ(Text(MainControl("Edit1")), "Will it rain?");
+
+    // The program goes on: the next Ask fails the same way.
+    boxes_.Expect(1);
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Seen().size() == 2; }, "the second error box"));
+    EXPECT_EQ(boxes_.Seen().back().text, "File access denied.");
+}
+
+TEST_F(MainWindow, StartsReadyForAQuestion)
+{
+    EXPECT_EQ(GetFocus(), MainControl("Edit1"));
+    EXPECT_TRUE(Checked(MainControl("savebox")));
+    EXPECT_FALSE(IsWindowEnabled(MainControl("Edit2")));
+    EXPECT_TRUE(GetWindowLongA(MainControl("Edit2"), GWL_STYLE) & ES_READONLY);
+
+    // Enter in the question field asks nothing: there is no default button.
+    TypeText(L"Will it rain?");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Text(MainControl("Edit2")), "");
+    EXPECT_EQ(Text(MainControl("Edit1")), "Will it rain?");
+    EXPECT_EQ(files_.TotalCalls(), 0);
+}
+
+TEST_F(MainWindow, TabCyclesAndSelects)
+{
+    TypeInto("Edit3", L"Ann");
+    TypeInto("Edit1", L"Rain?");
+    // Clicking into a field puts the caret there and selects nothing.
+    const auto [start, end] = Selection(MainControl("Edit1"));
+    EXPECT_EQ(start, end);
+
+    const std::pair<const char*, std::pair<DWORD, DWORD>> cycle[] = {
+        {"BitBtn1", {0, 0}}, {"Edit3", {0, 3}}, {"savebox", {0, 0}}, {"Edit1", {0, 5}}};
+    for (const auto& [name, selection] : cycle) {
+        PressKey(VK_TAB);
+        ASSERT_TRUE(WaitUntil([&] { return GetFocus() == MainControl(name); }, std::string("Tab to ") + name));
+        if (selection.second > 0) {
+            EXPECT_EQ(Selection(MainControl(name)), selection) << name;
+        }
+    }
+    PressKey(VK_TAB, {VK_SHIFT});
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == MainControl("savebox"); }, "Shift+Tab back to savebox"));
+}
+
+TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
+{
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    about::Taboutform1* about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    const HWND windows[] = {Main(), listing->Handle(), about->Handle()};
+    const auto all = [&](bool visible) {
+        return std::all_of(std::begin(windows), std::end(windows),
+                           [visible](HWND w) { return (IsWindowVisible(w) != FALSE) == visible; });
+    };
+
+    // The main window's minimise button.
+    ASSERT_TRUE(Foreground(Main()));
+    PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return all(false); }, "every window gone with the main window"));
+
+    // The program's task-bar entry brings them back.
+    PostMessageA(application_->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return all(true); }, "every window back"));
+    EXPECT_FALSE(IsIconic(Main()));
+}
+
+struct AccessKeyCase {
+    const char* name;
+    WORD menuKey;
+    WORD itemKey;  // 0: the access key of a control
+};
+void PrintTo(const AccessKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class AccessKey : public ProgramTest, public testing::WithParamInterface<AccessKeyCase> {};
+
+TEST_P(AccessKey, DoesItsCommand)
+{
+    const AccessKeyCase& c = GetParam();
+    const auto* listing = scores::predictions;
+    const auto* about = about::aboutform1;
+    if (c.itemKey == 0)
+        PressKey(c.menuKey, {VK_MENU});
+    else
+        ChooseMenuItem(c.menuKey, c.itemKey);
+
+    switch (c.menuKey) {
+    case 'A':
+        EXPECT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == "Maybe"; }, "Alt+A asks"));
+        break;
+    case 'V':
+        EXPECT_TRUE(WaitUntil([&] { return scores::predictions != listing; }, "a listing"));
+        break;
+    case 'H':
+        EXPECT_TRUE(WaitUntil([&] { return about::aboutform1 != about; }, "an About window"));
+        break;
+    case 'F':
+        EXPECT_TRUE(WaitUntil([] { return Quit().seen; }, "the loop told to end"));
+        EXPECT_EQ(Quit().exitCode, 0);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AccessKey,
+                         testing::Values(AccessKeyCase{"AltA_Asks", 'A', 0},
+                                         AccessKeyCase{"AltV_P_ListsThePredictions", 'V', 'P'},
+                                         AccessKeyCase{"AltH_A_ShowsAbout", 'H', 'A'},
+                                         AccessKeyCase{"AltF_X_Leaves", 'F', 'X'}),
+                         [](const testing::TestParamInfo<AccessKeyCase>& info) { return std::string(info.param.name); });
+
+struct LeaveCase {
+    const char* name;
+    bool byMenu;  // File > Exit, else Alt+F4 on the main window
+};
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class Leaving : public ProgramTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(Leaving, EndsTheLoopAndTakesEveryWindow)
+{
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    about::Taboutform1* about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    const HWND windows[] = {Main(), listing->Handle(), about->Handle()};
+    ASSERT_TRUE(Foreground(Main()));
+
+    if (GetParam().byMenu)
+        ChooseMenuItem('F', 'X');
+    else
+        PressKey(VK_F4, {VK_MENU});
+    ASSERT_TRUE(WaitUntil([] { return Quit().seen; }, "the loop told to end"));
+    EXPECT_EQ(Quit().exitCode, 0);
+
+    // Once the loop has ended the program goes, and with it every window
+    // it opened.
+    EndProgram();
+    for (HWND window : windows)
+        EXPECT_FALSE(IsWindow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Leaving,
+                         testing::Values(LeaveCase{"FileExit", true}, LeaveCase{"AltF4", false}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

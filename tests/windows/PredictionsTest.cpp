@@ -1,0 +1,140 @@
+// The predictions window: the log's lines as they stood when it opened, in a
+// text box nobody can type into, and what a failing read leaves.
+
+#include "WindowTest.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+using namespace WinTest;
+
+HWND Memo(scores::Tpredictions* listing) { return listing->Control("Memo1"); }
+
+enum class InPlace { Nothing, Log, Directory };
+
+struct ListingCase {
+    const char* name;
+    InPlace inPlace;
+    const char* log;  // the bytes of the log
+    std::size_t logSize;
+    const char* shown;  // the text box's text
+};
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+template <std::size_t N>
+constexpr std::size_t Bytes(const char (&)[N])
+{
+    return N - 1;
+}
+
+class Listing : public ProgramTest, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(Listing, ShowsTheLogsLines)
+{
+    const ListingCase& c = GetParam();
+    if (c.inPlace == InPlace::Log)
+        files_.WriteLog(std::string(c.log, c.logSize));
+    if (c.inPlace == InPlace::Directory)
+        std::filesystem::create_directory(files_.LogPath());
+
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(Text(Memo(listing)), c.shown);
+}
+
+#define LOG(bytes) InPlace::Log, bytes, Bytes(bytes)
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Listing,
+    testing::Values(
+        ListingCase{"NoLog", InPlace::Nothing, "", 0, ""},
+        ListingCase{"DirectoryInItsPlace", InPlace::Directory, "", 0, ""},
+        ListingCase{"EmptyLog", LOG(""), ""},
+        ListingCase{"Records", LOG("Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n"
+                                   "Bo 6/19/96 Question: Now? Answer: Yes\r\n"),
+                    "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n"
+                    "Bo 6/19/96 Question: Now? Answer: Yes\r\n"},
+        ListingCase{"EmptyLineStays", LOG("one\r\n\r\ntwo\r\n"), "one\r\n\r\ntwo\r\n"},
+        ListingCase{"LastLineWithoutEnd", LOG("one\r\ntwo"), "one\r\ntwo\r\n"},
+        ListingCase{"NothingAfterCtrlZ", LOG("one\r\n\x1Atwo\r\n"), "one\r\n"},
+        ListingCase{"AnsiBytesAsTheyAre", LOG("Zo\xEB 19.6.1996 Question: O\xF9? Answer: No\r\n"),
+                    "Zo\xEB 19.6.1996 Question: O\xF9? Answer: No\r\n"}),
+    [](const testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
+#undef LOG
+
+using PredictionsWindow = ProgramTest;
+
+TEST_F(PredictionsWindow, TextBoxTakesNoInput)
+{
+    files_.WriteLog("one\r\ntwo\r\n");
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    const HWND memo = Memo(listing);
+    EXPECT_EQ(ClassName(memo), "Edit");
+    EXPECT_FALSE(IsWindowEnabled(memo));
+    const LONG style = GetWindowLongA(memo, GWL_STYLE);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(style & ES_READONLY);
+    // Word wrap, no scroll bars.
+    EXPECT_FALSE(style & (ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL)) << std::hex << style;
+
+    // Nothing in it takes the focus, and typing there changes nothing.
+    ASSERT_TRUE(WaitUntil([&] { return GetActiveWindow() == listing->Handle(); }, "the listing active"));
+    EXPECT_NE(GetFocus(), memo);
+    TypeText(L"typed");
+    PressKey(VK_TAB);
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(GetFocus(), memo);
+    EXPECT_EQ(Text(memo), "one\r\ntwo\r\n");
+}
+
+TEST_F(PredictionsWindow, ASecondListingOpensOverTheFirstWithTheNewRecord)
+{
+    files_.WriteLog("Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
+    scores::Tpredictions* first = OpenListing();
+    ASSERT_NE(first, nullptr);
+    const std::string firstText = Text(Memo(first));
+
+    ASSERT_TRUE(Foreground(Main()));
+    TypeInto("Edit1", L"Again?");
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question asked"));
+    EXPECT_EQ(Text(Memo(first)), firstText);
+
+    ASSERT_TRUE(Foreground(Main()));
+    scores::Tpredictions* second = OpenListing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(IsWindowVisible(first->Handle()));
+    EXPECT_EQ(ScreenRect(second->Handle()), ScreenRect(first->Handle()));
+    // The stacking follows the activation a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(second->Handle(), first->Handle()); }, "the second listing over the first"));
+    EXPECT_EQ(Text(Memo(first)), firstText);
+    EXPECT_EQ(Text(Memo(second)), files_.ReadLog());
+    EXPECT_NE(files_.ReadLog(), firstText);
+}
+
+TEST_F(PredictionsWindow, FailingReadKeepsTheWindowAndTheLinesBeforeIt)
+{
+    // The first read takes the two short lines whole; the second fails.
+    files_.WriteLog("one\r\ntwo\r\n" + std::string(300, 'x') + "\r\nlast\r\n");
+    files_.FailOn(TestSupport::Call::Read, 2, IoError(IoCode::AccessDenied));
+
+    boxes_.Expect(1);
+    const auto* before = scores::predictions;
+    ChooseMenuItem('V', 'P');
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Seen().size() == 1; }, "the error box"));
+    EXPECT_EQ(boxes_.Seen().front().text, "File access denied.");
+    EXPECT_EQ(boxes_.Seen().front().caption, "Quenwick Varolune");
+
+    ASSERT_NE(scores::predictions, before);
+    ASSERT_NE(scores::predictions, nullptr);
+    EXPECT_TRUE(IsWindowVisible(scores::predictions->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(scores::predictions->Handle()));
+    EXPECT_EQ(Text(Memo(scores::predictions)), "one\r\ntwo\r\n");
+    EXPECT_EQ(files_.OpenHandles(), 0);
+}
+
+}  // namespace
