@@ -350,19 +350,30 @@ void Form::UpdateScrollBars()
     if (updatingScrollBars_ || !handle_)
         return;
     updatingScrollBars_ = true;
-    for (int pass = 0; pass < 2; ++pass) {
-        RECT client{};
-        GetClientRect(handle_, &client);
-        for (const int bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO info{};
-            info.cbSize = sizeof info;
-            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-            info.nMin = 0;
-            info.nMax = (bar == SB_HORZ ? extent_.cx : extent_.cy) - 1;
-            info.nPage = static_cast<UINT>(std::max(0L, bar == SB_HORZ ? client.right : client.bottom));
-            info.nPos = bar == SB_HORZ ? scroll_.x : scroll_.y;
-            SetScrollInfo(handle_, bar, &info, TRUE);
-        }
+    // Which bars the controls need is decided on the client area as it is
+    // without bars, since a bar shown now takes room that may be free once
+    // it goes: each bar is needed when the controls reach past that area,
+    // or past what the other bar, if needed, leaves of it.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const LONG style = GetWindowLongA(handle_, GWL_STYLE);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const int fullWidth = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
+    const int fullHeight = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+    bool horizontal = extent_.cx > fullWidth;
+    bool vertical = extent_.cy > fullHeight || (horizontal && extent_.cy > fullHeight - barHeight);
+    horizontal = horizontal || (vertical && extent_.cx > fullWidth - barWidth);
+    const int pages[] = {fullWidth - (vertical ? barWidth : 0), fullHeight - (horizontal ? barHeight : 0)};
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = (bar == SB_HORZ ? extent_.cx : extent_.cy) - 1;
+        info.nPage = static_cast<UINT>(std::max(0, pages[bar == SB_HORZ ? 0 : 1]));
+        info.nPos = bar == SB_HORZ ? scroll_.x : scroll_.y;
+        SetScrollInfo(handle_, bar, &info, TRUE);
     }
     updatingScrollBars_ = false;
     // The positions may have been cut back to the new range.
