@@ -6,8 +6,9 @@
 #   4. the Debian package, checked without installing it: fields, files,
 #      lintian, the program started from its unpacked contents (with CI=true
 #      also installed with apt, started and purged again);
-#   5. the core built for 64-bit Windows, its tests under 64-bit Wine, and for
-#      32-bit Windows, built only (scripts/wine-tests.sh --i686 runs its tests).
+#   5. the Windows program built for 64-bit and 32-bit Windows and checked;
+#      the core's and the windows' tests of the 64-bit build under 64-bit Wine
+#      (scripts/wine-tests.sh --i686 also runs the 32-bit ones where it can).
 #   6. the Windows program and its installers as a person uses them, under
 #      Xvfb, openbox and 64-bit Wine: typed into, its menus, its log; the
 #      64-bit installer run, its shortcut started, uninstalled; the 32-bit
@@ -51,7 +52,7 @@ scripts/fuzz.sh
 stage "The Debian package: fields, files, lintian, the unpacked program started"
 scripts/package-test.sh build-test
 
-stage "The core on 64-bit Windows under Wine, and built for 32-bit Windows"
+stage "The Windows program: built for 64-bit and 32-bit Windows, its tests under 64-bit Wine"
 scripts/wine-tests.sh
 
 stage "The Windows program and installer used as a person would, under Xvfb and Wine"
