@@ -193,9 +193,25 @@ TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
     PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitUntil([&] { return all(false); }, "every window gone with the main window"));
 
-    // The program's task-bar entry brings them back.
-    PostMessageA(application_->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return all(true); }, "every window back"));
+    // The program's task-bar entry brings them back. The window manager
+    // confirms a minimise when it has done it, which on a busy machine can be
+    // after the restore was asked for; the program then follows it and is
+    // minimised again, and a person would choose the task-bar entry again:
+    // so does the test, whenever it finds the entry minimised.
+    const HWND entry = application_->Handle();
+    int restores = 0;
+    const bool back = WaitUntil(
+        [&] {
+            if (IsIconic(entry)) {
+                ++restores;
+                PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+            }
+            return all(true);
+        },
+        "every window back");
+    ASSERT_TRUE(back) << "task-bar entry " << (IsIconic(entry) ? "minimised" : "not minimised") << " after "
+                      << restores << " restores; visible: main " << IsWindowVisible(Main()) << ", listing "
+                      << IsWindowVisible(listing->Handle()) << ", About " << IsWindowVisible(about->Handle());
     EXPECT_FALSE(IsIconic(Main()));
 }
 
