@@ -25,10 +25,12 @@ export LC_ALL=C WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.
 work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-user-log.XXXXXX")
 export TMPDIR=$work WINEPREFIX=$work/prefix
 windows=$WINEPREFIX/drive_c/windows
+# The server first: it finds its prefix through a file there whose mode
+# it checks, so nothing in the prefix is touched before it is gone.
 finish() {
-    chmod -R u+w "$work" 2>/dev/null || true
     "$server" -k 2>/dev/null || true
     timeout 30 "$server" -w 2>/dev/null || true
+    chmod u+w "$windows" "$windows/varlun.txt" 2>/dev/null || true
     rm -rf "$work"
 }
 trap finish EXIT
