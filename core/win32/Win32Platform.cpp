@@ -2,8 +2,12 @@
 // date settings, the Windows directory and the file calls, each taken straight
 // from the Win32 API. Every failing call reports the code GetLastError() gives
 // for it; the program's message table applies to those codes as they stand.
+// The file calls reach the log through the user's VirtualStore where this
+// process must redirect it itself (VirtualStoreUser.h).
 
 #include "Platform.h"
+#include "VirtualStoreFiles.h"
+#include "VirtualStoreUser.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -240,7 +244,11 @@ Locale& NativeLocale()
 Files& NativeFiles()
 {
     static Win32Files files;
-    return files;
+    static const std::optional<std::string> store = VirtualStoreOfThisProcess();
+    if (!store)
+        return files;
+    static VirtualStoreFiles redirected(files, *store);
+    return redirected;
 }
 
 }  // namespace Platform
