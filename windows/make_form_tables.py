@@ -61,6 +61,16 @@ def text_of(widget, name):
     return s.text or ""
 
 
+def cstring_of(widget, name):
+    p = prop(widget, name)
+    if p is None:
+        return None
+    s = p.find("cstring")
+    if s is None:
+        raise FormError(f"{widget.get('name')}: property {name} is not a cstring")
+    return s.text or ""
+
+
 def bool_of(widget, name, default):
     p = prop(widget, name)
     if p is None:
@@ -144,6 +154,8 @@ def read_form(path):
             "checked": bool_of(w, "checked", False),
             "tabOrder": tabstops.index(cname) if cname in tabstops else -1,
             "glyph": icon_size,
+            "buddy": cstring_of(w, "buddy") or "",
+            "accessibleName": text_of(w, "accessibleName") or "",
         })
     names = [c["name"] for c in controls]
     for t in tabstops:
@@ -151,6 +163,10 @@ def read_form(path):
             raise FormError(f"{path}: tab stop {t} names no control")
     if len(set(names)) != len(names):
         raise FormError(f"{path}: two controls share a name")
+    kinds = {c["name"]: c["kind"] for c in controls}
+    for c in controls:
+        if c["buddy"] and kinds.get(c["buddy"], "Label") == "Label":
+            raise FormError(f"{path}: buddy {c['buddy']} of {c['name']} is no field of the form")
 
     menus = []
     menubar = top.find("./widget[@class='QMenuBar']")
@@ -191,7 +207,7 @@ def write_header(forms, out):
             l, t, cw, ch = c["rect"]
             w(f"    {{{cxx_string(c['name'])}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, {cxx_string(c['text'])}, "
               f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}, "
-              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}}},\n")
+              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}, {cxx_string(c['buddy'])}, {cxx_string(c['accessibleName'])}}},\n")
         if form["controls"]:
             w("};\n")
         if form["menus"]:
