@@ -12,6 +12,9 @@
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
 //  - Tabbing into an edit field selects its whole text; clicking does not.
+//  - A screen reader names each control as the form does: a field by the
+//    label that names it (its buddy), a control the form gives an
+//    accessible name by that name, the others by their own texts.
 // Not done here: what a window does with its controls (Unit1, scores,
 // about), which window owns which (Application), the message loop.
 //
@@ -114,6 +117,8 @@ protected:
 private:
     void CreateControls();
     HWND CreateControl(const FormTable::Control& control, int id);
+    void CreateNameLabel(const FormTable::Control& control);
+    bool NamesAField(const FormTable::Control& control) const;
     void UpdateExtent();
     void UpdateScrollBars();
     void ScrollTo(int bar, int position);
