@@ -15,6 +15,8 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 }  // namespace
 
+WindowCreationError::WindowCreationError() : std::runtime_error("Error creating window") {}
+
 int ScreenDpi()
 {
     HDC screen = GetDC(nullptr);
@@ -125,10 +127,13 @@ void Form::Build(const char* className, HWND owner, HMENU menu)
     if (!table_.hasDesignedPlace)
         place = CentredPosition(SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
     const std::string caption(table_.caption);
-    CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.x, place.y, size.cx, size.cy,
-                    owner, menu, GetModuleHandleA(nullptr), this);
-    if (!handle_)
-        return;
+    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.x, place.y, size.cx,
+                         size.cy, owner, menu, GetModuleHandleA(nullptr), this)) {
+        // A window that was not made has not taken its menu.
+        if (menu && IsMenu(menu))
+            DestroyMenu(menu);
+        throw WindowCreationError();
+    }
     CreateControls();
     UpdateExtent();
 }
@@ -176,8 +181,9 @@ void Form::CreateNameLabel(const FormTable::Control& control)
     // Never shown, and with no room of its own: it is there for the screen
     // reader, which names the control after it by its text, shown or not.
     const std::string name(control.accessibleName);
-    CreateWindowExA(0, "STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, Scale(control.rect.left, dpi_),
-                    Scale(control.rect.top, dpi_), 0, 0, handle_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!CreateWindowExA(0, "STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, Scale(control.rect.left, dpi_),
+                         Scale(control.rect.top, dpi_), 0, 0, handle_, nullptr, GetModuleHandleA(nullptr), nullptr))
+        throw WindowCreationError();
 }
 
 HWND Form::CreateControl(const FormTable::Control& control, int id)
@@ -224,7 +230,7 @@ HWND Form::CreateControl(const FormTable::Control& control, int id)
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                                   nullptr);
     if (!window)
-        return nullptr;
+        throw WindowCreationError();
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     switch (control.kind) {
     case FormTable::Kind::Label:
