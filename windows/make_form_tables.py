@@ -61,16 +61,6 @@ def text_of(widget, name):
     return s.text or ""
 
 
-def cstring_of(widget, name):
-    p = prop(widget, name)
-    if p is None:
-        return None
-    s = p.find("cstring")
-    if s is None:
-        raise FormError(f"{widget.get('name')}: property {name} is not a cstring")
-    return s.text or ""
-
-
 def bool_of(widget, name, default):
     p = prop(widget, name)
     if p is None:
@@ -139,6 +129,7 @@ def read_form(path):
         cname = identifier(w.get("name"))
         left, top_, cw, ch = rect_of(w)
         text = text_of(w, "text") or ""
+        buddy = prop(w, "buddy")  # the field a label names
         icon = prop(w, "iconSize")
         icon_size = (0, 0)
         if icon is not None:
@@ -154,7 +145,7 @@ def read_form(path):
             "checked": bool_of(w, "checked", False),
             "tabOrder": tabstops.index(cname) if cname in tabstops else -1,
             "glyph": icon_size,
-            "buddy": cstring_of(w, "buddy") or "",
+            "buddy": (buddy.findtext("cstring") or "") if buddy is not None else "",
             "accessibleName": text_of(w, "accessibleName") or "",
         })
     names = [c["name"] for c in controls]
