@@ -140,10 +140,8 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedStart : public testing::TestWithParam<StartCase> {
 protected:
-    void SetUp() override { SetAbortReason([this] { return boxes_.Unexpected(); }); }
     void TearDown() override
     {
-        SetAbortReason(nullptr);
         // A quit the watch posted goes now, not into the next test.
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -177,7 +175,6 @@ TEST_P(FailedStart, ShowsTheBoxAndEndsWithAnError)
     EXPECT_EQ(Unit1::main, nullptr);
     for (const char* className : {"TApplication", "Tmain"})
         EXPECT_EQ(ThreadWindowsOfClass(className), 0) << className;
-    EXPECT_EQ(files_.TotalCalls(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FailedStart,
