@@ -49,10 +49,14 @@ public:
     HICON SmallIcon() const noexcept { return smallIcon_; }
 
     // Makes a form owned by the application; it lives as long as the
-    // application does.
+    // application does. Throws Forms::WindowCreationError, and keeps
+    // nothing of the form, when it cannot be made (also when the
+    // application's own window, which would own it, was not made).
     template <typename T, typename... Args>
     T& CreateForm(Args&&... args)
     {
+        if (!handle_)
+            throw Forms::WindowCreationError();
         auto form = std::make_unique<T>(std::forward<Args>(args)...);
         T& made = *form;
         forms_.push_back(std::move(form));

@@ -3,7 +3,7 @@
 // generated FormTables.h holds one Form per window, built from these types,
 // and the menu command ids. Every caption, text, designed rectangle, outer
 // size, designed place, tab order and state comes from there and is written
-// nowhere else.
+// nowhere else, and so are the names a screen reader reads for the controls.
 // Not done here: reading the forms (make_form_tables.py does that at build
 // time) and anything the program works out at run time (dpi scaling, label
 // sizes, centring: Forms.h).
@@ -32,6 +32,11 @@ struct Control {
     struct {
         int width, height;
     } glyph;  // a button's picture beside its caption; 0 x 0: none
+    // Of a label: the field it names (a screen reader reads the label as the
+    // field's name); empty: none.
+    std::string_view buddy;
+    // What a screen reader calls a control that no label names; empty: none.
+    std::string_view accessibleName;
 };
 
 struct MenuItem {

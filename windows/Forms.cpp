@@ -15,6 +15,8 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 }  // namespace
 
+WindowCreationError::WindowCreationError() : std::runtime_error("Error creating window") {}
+
 int ScreenDpi()
 {
     HDC screen = GetDC(nullptr);
@@ -125,10 +127,13 @@ void Form::Build(const char* className, HWND owner, HMENU menu)
     if (!table_.hasDesignedPlace)
         place = CentredPosition(SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
     const std::string caption(table_.caption);
-    CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.x, place.y, size.cx, size.cy,
-                    owner, menu, GetModuleHandleA(nullptr), this);
-    if (!handle_)
-        return;
+    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.x, place.y, size.cx,
+                         size.cy, owner, menu, GetModuleHandleA(nullptr), this)) {
+        // A window that was not made has not taken its menu.
+        if (menu && IsMenu(menu))
+            DestroyMenu(menu);
+        throw WindowCreationError();
+    }
     CreateControls();
     UpdateExtent();
 }
@@ -136,7 +141,10 @@ void Form::Build(const char* className, HWND owner, HMENU menu)
 void Form::CreateControls()
 {
     // The tab order is the order of the windows: the tab stops first, in
-    // their order, then the rest.
+    // their order, then the rest. A screen reader names a field by the label
+    // just before it in that order, so a label that names a field goes right
+    // before it (labels are no tab stops, so the tab order stays), and so
+    // does the hidden label of a control that the form names without one.
     std::vector<int> order(table_.controls.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -145,8 +153,37 @@ void Form::CreateControls()
         return (ta < 0 ? INT_MAX : ta) < (tb < 0 ? INT_MAX : tb);
     });
     controls_.assign(table_.controls.size(), nullptr);
-    for (int i : order)
-        controls_[i] = CreateControl(table_.controls[i], FirstControlId + i);
+    for (int i : order) {
+        const FormTable::Control& control = table_.controls[i];
+        if (NamesAField(control))
+            continue;  // made with its field
+        for (std::size_t j = 0; j < table_.controls.size(); ++j) {
+            const FormTable::Control& label = table_.controls[j];
+            if (NamesAField(label) && label.buddy == control.name)
+                controls_[j] = CreateControl(label, FirstControlId + static_cast<int>(j));
+        }
+        if (!control.accessibleName.empty())
+            CreateNameLabel(control);
+        controls_[i] = CreateControl(control, FirstControlId + i);
+    }
+}
+
+bool Form::NamesAField(const FormTable::Control& control) const
+{
+    if (control.kind != FormTable::Kind::Label || control.buddy.empty())
+        return false;
+    const int field = ControlId(control.buddy);
+    return field >= 0 && table_.controls[static_cast<std::size_t>(field - FirstControlId)].kind != FormTable::Kind::Label;
+}
+
+void Form::CreateNameLabel(const FormTable::Control& control)
+{
+    // Never shown, and with no room of its own: it is there for the screen
+    // reader, which names the control after it by its text, shown or not.
+    const std::string name(control.accessibleName);
+    if (!CreateWindowExA(0, "STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, Scale(control.rect.left, dpi_),
+                         Scale(control.rect.top, dpi_), 0, 0, handle_, nullptr, GetModuleHandleA(nullptr), nullptr))
+        throw WindowCreationError();
 }
 
 HWND Form::CreateControl(const FormTable::Control& control, int id)
@@ -193,7 +230,7 @@ HWND Form::CreateControl(const FormTable::Control& control, int id)
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                                   nullptr);
     if (!window)
-        return nullptr;
+        throw WindowCreationError();
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     switch (control.kind) {
     case FormTable::Kind::Label:

@@ -12,6 +12,11 @@
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
 //  - Tabbing into an edit field selects its whole text; clicking does not.
+//  - A screen reader names each control as the form does: a field by the
+//    label that names it (its buddy), a control the form gives an
+//    accessible name by that name, the others by their own texts.
+//  - A window that cannot be made, or any of whose controls cannot, raises
+//    WindowCreationError and leaves nothing of itself behind.
 // Not done here: what a window does with its controls (Unit1, scores,
 // about), which window owns which (Application), the message loop.
 //
@@ -23,10 +28,18 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace Forms {
+
+// What a window raises when the system does not make it or one of its
+// controls (when its USER objects run out, for instance).
+class WindowCreationError final : public std::runtime_error {
+public:
+    WindowCreationError();
+};
 
 // "MS Sans Serif" 8 points: 11 pixels high at 96 dpi.
 inline constexpr char WindowFontFace[] = "MS Sans Serif";
@@ -79,7 +92,9 @@ protected:
     static Form* FromHandle(HWND window, UINT message, LPARAM lParam);
 
     // Makes the window (not shown yet) of a registered class, owned by owner,
-    // with its menu and the controls of its form.
+    // with its menu and the controls of its form. Throws WindowCreationError
+    // when the window or a control is not made; the menu then goes too, and
+    // the destructor takes the rest.
     void Build(const char* className, HWND owner, HMENU menu);
 
     // The messages every window handles alike: sizes and scrolling, focus,
@@ -114,6 +129,8 @@ protected:
 private:
     void CreateControls();
     HWND CreateControl(const FormTable::Control& control, int id);
+    void CreateNameLabel(const FormTable::Control& control);
+    bool NamesAField(const FormTable::Control& control) const;
     void UpdateExtent();
     void UpdateScrollBars();
     void ScrollTo(int bar, int position);

@@ -115,9 +115,12 @@ int Run(int, char**)
     PredictionLog::LoadDateSettings();
     Application application;
     application.SetTitle(std::string(AppTitle()));
-    Tmain& window = application.CreateForm<Tmain>();
-    main = &window;
-    const int exitCode = application.Run(window);
+    // A main window that cannot be made is reported like any failure, and
+    // the program, with nothing to show, ends.
+    application.HandleEvent([&application] { main = &application.CreateForm<Tmain>(); });
+    if (!main)
+        return StartFailedExitCode;
+    const int exitCode = application.Run(*main);
     main = nullptr;
     return exitCode;
 }

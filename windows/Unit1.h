@@ -48,8 +48,13 @@ private:
 // The latest main window.
 extern Tmain* main;
 
+// The exit code of a program that could not make its main window.
+inline constexpr int StartFailedExitCode = 1;
+
 // The whole program: date settings, application object with its title, main
-// window, message loop. Returns the process's exit code.
+// window, message loop. Returns the process's exit code: that of the loop,
+// or, when the main window cannot be made, StartFailedExitCode once the
+// error box has said so.
 int Run(int argc, char** argv);
 
 }  // namespace Unit1

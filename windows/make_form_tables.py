@@ -129,6 +129,7 @@ def read_form(path):
         cname = identifier(w.get("name"))
         left, top_, cw, ch = rect_of(w)
         text = text_of(w, "text") or ""
+        buddy = prop(w, "buddy")  # the field a label names
         icon = prop(w, "iconSize")
         icon_size = (0, 0)
         if icon is not None:
@@ -144,6 +145,8 @@ def read_form(path):
             "checked": bool_of(w, "checked", False),
             "tabOrder": tabstops.index(cname) if cname in tabstops else -1,
             "glyph": icon_size,
+            "buddy": (buddy.findtext("cstring") or "") if buddy is not None else "",
+            "accessibleName": text_of(w, "accessibleName") or "",
         })
     names = [c["name"] for c in controls]
     for t in tabstops:
@@ -151,6 +154,10 @@ def read_form(path):
             raise FormError(f"{path}: tab stop {t} names no control")
     if len(set(names)) != len(names):
         raise FormError(f"{path}: two controls share a name")
+    kinds = {c["name"]: c["kind"] for c in controls}
+    for c in controls:
+        if c["buddy"] and kinds.get(c["buddy"], "Label") == "Label":
+            raise FormError(f"{path}: buddy {c['buddy']} of {c['name']} is no field of the form")
 
     menus = []
     menubar = top.find("./widget[@class='QMenuBar']")
@@ -191,7 +198,7 @@ def write_header(forms, out):
             l, t, cw, ch = c["rect"]
             w(f"    {{{cxx_string(c['name'])}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, {cxx_string(c['text'])}, "
               f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}, "
-              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}}},\n")
+              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}, {cxx_string(c['buddy'])}, {cxx_string(c['accessibleName'])}}},\n")
         if form["controls"]:
             w("};\n")
         if form["menus"]:

@@ -84,6 +84,12 @@ static void Dump(const FormTable::Form& form)
         std::printf(" enabled=%d readOnly=%d checked=%d tab=%d", c.enabled, c.readOnly, c.checked, c.tabOrder);
         if (c.glyph.width || c.glyph.height)
             std::printf(" glyph=%dx%d", c.glyph.width, c.glyph.height);
+        if (!c.buddy.empty())
+            std::printf(" buddy=%s", std::string(c.buddy).c_str());
+        if (!c.accessibleName.empty()) {
+            std::printf(" accessibleName=");
+            Text(c.accessibleName);
+        }
         std::printf("\n");
     }
     for (const FormTable::MenuItem& m : form.menuItems) {
@@ -245,6 +251,42 @@ class FormsBecomeTables(unittest.TestCase):
         self.assertEqual(len({command for _, command in ids}), 3)
 
 
+def edit(name, extra=""):
+    return f"""
+    <widget class="QLineEdit" name="{name}">
+     <property name="geometry"><rect><x>0</x><y>0</y><width>10</width><height>20</height></rect></property>{extra}
+    </widget>"""
+
+
+def buddy(name):
+    return f'<property name="buddy"><cstring>{name}</cstring></property>'
+
+
+def labelled(name, text, field):
+    return label(name, text).replace("</widget>", buddy(field) + "\n    </widget>")
+
+
+class NamesForScreenReaders(unittest.TestCase):
+    """Which field a label names (its buddy) and the name a form gives a
+    control without a label reach the table; a control without either has
+    neither."""
+
+    def test_buddy_and_accessible_name(self):
+        named = '<property name="accessibleName"><string>The &quot;log&quot;</string></property>'
+        widgets = labelled("Label1", "Your name", "Edit1") + edit("Edit1") + edit("Edit2", named) + edit("Edit3")
+        forms = version_forms()
+        forms["Tnamed.ui"] = form("Tnamed", widgets)
+        generated = Generated(self, forms)
+        self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
+        out = generated.dump(["Tnamed"]).decode("utf-8")
+        self.assertEqual(out.splitlines()[1:], [
+            "  Label1 Label 0,0,10,13 [Your name] enabled=1 readOnly=0 checked=0 tab=-1 buddy=Edit1",
+            "  Edit1 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
+            '  Edit2 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1 accessibleName=[The "log"]',
+            "  Edit3 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
+        ])
+
+
 class BadFormsAreRefused(unittest.TestCase):
     """A form the tables cannot say faithfully stops the build with a message
     that names the fault, and leaves no output behind."""
@@ -275,6 +317,11 @@ class BadFormsAreRefused(unittest.TestCase):
    <addaction name="File1"/>
   </widget>""")},
          "menu item Exit1 not found"),
+        ("buddy names no control",
+         {"Bad.ui": form("Bad", labelled("Label1", "x", "Edit9"))}, "buddy Edit9 of Label1 is no field of the form"),
+        ("buddy is another label",
+         {"Bad.ui": form("Bad", labelled("Label1", "x", "Label2") + label("Label2", "y"))},
+         "buddy Label2 of Label1 is no field of the form"),
         ("no form for the company name",
          {"Tmain.ui": form("Tmain", "")}, "VAROLUNE_COMPANY_NAME: no form Taboutform1"),
         ("not XML", {"Bad.ui": "<ui><widget"}, "make_form_tables.py: "),

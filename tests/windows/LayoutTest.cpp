@@ -12,8 +12,6 @@ namespace {
 
 using namespace WinTest;
 
-enum class Which { Main, Listing, About };
-
 struct WindowCase {
     const char* name;
     Which which;
@@ -32,21 +30,7 @@ struct ControlCase {
 };
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
-class Shown : public ProgramTest {
-protected:
-    Forms::Form* Open(Which which)
-    {
-        switch (which) {
-        case Which::Main:
-            return window_;
-        case Which::Listing:
-            return OpenListing();
-        case Which::About:
-            return OpenAbout();
-        }
-        return nullptr;
-    }
-};
+using Shown = ProgramTest;
 
 class WindowOnScreen : public Shown, public testing::WithParamInterface<WindowCase> {};
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -78,6 +79,50 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"AnsiCodePage", 8, L"O\u00f9 est-il ? 5 \u20ac", L"Zo\u00eb van Dijk", "Maybe", "Zo\xEB van Dijk ",
                 " Question: O\xF9 est-il ? 5 \x80 Answer: Maybe\r\n", true}),
     [](const testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
+
+// The system announces a change of its regional settings ("intl"), to the
+// program's window or to every window: the next record takes the date
+// pattern and separator the locale gives now.
+struct SettingChangeCase {
+    const char* name;
+    bool broadcast;
+};
+void PrintTo(const SettingChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RegionalSettings : public ProgramTest, public testing::WithParamInterface<SettingChangeCase> {};
+
+TEST_P(RegionalSettings, ChangeReloadsTheDateFormat)
+{
+    // The program read the system's formats at start; the locale it reads
+    // from now on has others. (The next test's start reads the system's
+    // again.)
+    TestSupport::FixedLocale locale;
+    locale.settings.shortDatePattern = "yyyy/mm/dd";
+    locale.settings.dateSeparator = ".";
+    const Platform::ScopedPlatform changed(nullptr, &locale);
+    static char area[] = "intl";
+    if (GetParam().broadcast) {
+        // As the system's regional settings announce it: the Unicode call.
+        // (Wine 8's SendMessageTimeoutA garbles the text of a broadcast.)
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG,
+                            10'000, &ignored);
+    } else {
+        SendMessageA(application_->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
+    }
+
+    TypeInto("Edit1", L"Rain?");
+    Click(MainControl("BitBtn1"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question asked"));
+    EXPECT_EQ(files_.ReadLog(), " 1996.06.19 Question: Rain? Answer: Maybe\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RegionalSettings,
+                         testing::Values(SettingChangeCase{"ToTheApplicationWindow", false},
+                                         SettingChangeCase{"Broadcast", true}),
+                         [](const testing::TestParamInfo<SettingChangeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using MainWindow = ProgramTest;
 

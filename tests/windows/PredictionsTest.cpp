@@ -131,6 +131,9 @@ TEST_F(PredictionsWindow, FailingReadKeepsTheWindowAndTheLinesBeforeIt)
 
     ASSERT_NE(scores::predictions, before);
     ASSERT_NE(scores::predictions, nullptr);
+    // The box gives the activation back to the listing, the window the user
+    // was in when it came, not to the main window.
+    EXPECT_TRUE(WaitUntil([] { return GetActiveWindow() == scores::predictions->Handle(); }, "the listing active again"));
     EXPECT_TRUE(IsWindowVisible(scores::predictions->Handle()));
     EXPECT_TRUE(IsWindowEnabled(scores::predictions->Handle()));
     EXPECT_EQ(Text(Memo(scores::predictions)), "one\r\ntwo\r\n");

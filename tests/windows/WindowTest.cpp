@@ -79,6 +79,19 @@ about::Taboutform1* ProgramTest::OpenAbout()
     return about::aboutform1;
 }
 
+Forms::Form* ProgramTest::Open(Which which)
+{
+    switch (which) {
+    case Which::Main:
+        return window_;
+    case Which::Listing:
+        return OpenListing();
+    case Which::About:
+        return OpenAbout();
+    }
+    return nullptr;
+}
+
 void ProgramTest::TypeInto(const char* control, const std::wstring& text)
 {
     HWND field = MainControl(control);

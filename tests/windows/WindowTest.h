@@ -28,6 +28,9 @@
 
 namespace WinTest {
 
+// The program's three windows.
+enum class Which { Main, Listing, About };
+
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -44,6 +47,8 @@ protected:
     scores::Tpredictions* OpenListing();
     // Help > About: the new About window, in front; null when none opened.
     about::Taboutform1* OpenAbout();
+    // The main window, or a new listing or About window as above.
+    Forms::Form* Open(Which which);
 
     // Types into a control of the main window after clicking into it.
     void TypeInto(const char* control, const std::wstring& text);
