@@ -19,6 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc, libstdc++ and winpthread go into the .exe, so that it needs nothing
 # but the system's own DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Debian builds that runtime with debug information, which a release program
+# would carry as part of its image: 340 KB in the program, which Wine reads
+# into memory at every start (its sections are not aligned to pages). A
+# release program goes without it; the symbol table, which is not loaded,
+# stays for backtraces.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-Wl,--strip-debug")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-Wl,--strip-debug")
 
 # The tests (add_test, gtest discovery) start the .exe through Wine. They are
 # listed when ctest runs rather than after the link, so that building needs

@@ -5,17 +5,27 @@
 #
 #   - PE32 for i686 (the program that ships), PE32+ for x86_64 (its tested
 #     twin), and a GUI program (subsystem 2);
-#   - it imports only DLLs that every Windows since XP ships (no runtime DLL
-#     of the compiler: libgcc, libstdc++ and winpthread are linked in);
+#   - it asks for the oldest Windows the project supports
+#     (cmake/OldestWindows.cmake) in its PE header, as OS and subsystem
+#     version, and imports nothing newer: every function it takes from a
+#     Windows DLL is one that mingw-w64's headers declare with _WIN32_WINNT
+#     set to that Windows (a probe compiled with the cross compiler) and not
+#     on the list below of newer ones the headers declare anyway; what it
+#     takes from msvcrt.dll, whose headers know no Windows versions, is on
+#     the list of msvcrt.dll functions known to every supported Windows;
+#   - it imports only DLLs that Windows ships (no runtime DLL of the
+#     compiler: libgcc, libstdc++ and winpthread are linked in);
 #   - a manifest resource that requests no execution level (so that an
 #     ordinary user's writes to the Windows directory go to their
-#     VirtualStore), asks for system dpi awareness and Common Controls 6;
+#     VirtualStore), asks for system dpi awareness and Common Controls 6, and
+#     names as supportedOS exactly the Windows versions from the oldest
+#     supported on;
 #   - a version resource with the project's version (project(... VERSION)
 #     in the top-level CMakeLists.txt), in its numbers and its texts;
 #   - an icon with 16, 32, 48 and 256 pixel images.
 # Prints every fault it finds, each naming what is wrong, and exits 1 if there
-# was one. Needs binutils-mingw-w64 (objdump), icoutils (wrestool, icotool)
-# and python3.
+# was one. Needs binutils-mingw-w64 (objdump), the mingw-w64 C compiler for
+# ARCH (gcc-mingw-w64-*-posix), icoutils (wrestool, icotool) and python3.
 set -uo pipefail
 
 usage() { echo "usage: scripts/check-windows-exe.sh EXE i686|x86_64" >&2; exit 2; }
@@ -33,6 +43,38 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # The DLLs a program may import: those that Windows itself ships.
 allowed_dlls="kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll advapi32.dll shell32.dll
 ole32.dll oleaut32.dll comdlg32.dll shlwapi.dll version.dll winmm.dll uxtheme.dll"
+# The headers that declare what those DLLs export (msvcrt.dll aside).
+probe_headers="windows.h commctrl.h shlobj.h shlwapi.h uxtheme.h"
+
+# Functions of those DLLs that came with Windows 7 or later but that
+# mingw-w64's headers declare whatever _WIN32_WINNT says, each with the
+# _WIN32_WINNT of the Windows that brought it.
+unguarded_functions="
+0x0601 CreateRemoteThreadEx
+0x0602 GetSystemTimePreciseAsFileTime
+0x0602 WaitOnAddress
+0x0602 WakeByAddressAll
+0x0602 WakeByAddressSingle
+0x0602 AddDllDirectory
+0x0602 RemoveDllDirectory
+0x0602 SetDefaultDllDirectories
+"
+
+# What a program may import from msvcrt.dll, whose headers know no Windows
+# versions: the C runtime's start-up and the functions the program and its
+# runtime (libstdc++, winpthreads) use, each in msvcrt.dll since before
+# Windows Vista on its architecture (mingw-w64 emulates those an older
+# msvcrt.dll lacks, such as ___lc_codepage_func for 32-bit Windows, rather
+# than importing them). A function not named here is a fault until someone
+# has made sure the oldest supported Windows has it and added it.
+msvcrt_functions="
+__C_specific_handler ___lc_codepage_func ___mb_cur_max_func __getmainargs __initenv __iob_func __mb_cur_max
+__p__acmdln __p__commode __p__fmode __set_app_type __setusermatherr _acmdln _amsg_exit
+_beginthreadex _cexit _close _commode _endthreadex _errno _fmode _initterm _iob _onexit _read
+_setjmp _setjmp3 _strdup _ultoa abort atoi calloc exit fprintf fputc fputs free fwrite localeconv
+longjmp malloc memchr memcmp memcpy memmove memset printf realloc setlocale signal strchr strcmp
+strerror strlen strncmp tolower vfprintf wcslen
+"
 
 faults=0
 fault() { echo "check-windows-exe: $exe: $*" >&2; faults=$((faults + 1)); }
@@ -45,6 +87,18 @@ if ! x86_64-w64-mingw32-objdump -p "$exe" >"$work/headers" 2>"$work/objdump.err"
     exit 1
 fi
 
+# The oldest Windows supported: "6.0" and its name.
+oldest_fact=$root/cmake/OldestWindows.cmake
+oldest=$(sed -n 's/^set(VAROLUNE_OLDEST_WINDOWS_VERSION \([0-9]*\.[0-9]*\))$/\1/p' "$oldest_fact" 2>/dev/null)
+oldest_name=$(sed -n 's/^set(VAROLUNE_OLDEST_WINDOWS "\(.*\)")$/\1/p' "$oldest_fact" 2>/dev/null)
+# Each Windows a manifest can name: "6.0 {e2011457-...}".
+supported_os=$(sed -n 's/^[[:space:]]*"\([0-9]*\.[0-9]*\) \({[-0-9a-f]*}\)".*/\1 \2/p' "$oldest_fact" 2>/dev/null)
+[[ -n $oldest && -n $oldest_name && -n $supported_os ]] ||
+    fault "cannot read the oldest Windows supported and the supportedOS Ids from $oldest_fact"
+# _WIN32_WINNT of a version: 0x0600 for 6.0.
+winnt() { printf '0x%02x%02x' "${1%.*}" "${1#*.}"; }
+oldest_text="${oldest:-?} (${oldest_name:-?}, the oldest Windows supported)"
+
 # Format and subsystem.
 format=$(sed -n 's/.*file format \(.*\)$/\1/p' "$work/headers" | head -1)
 magic=$(awk '$1 == "Magic" {print $2; exit}' "$work/headers")
@@ -52,6 +106,19 @@ magic=$(awk '$1 == "Magic" {print $2; exit}' "$work/headers")
     fault "is not $kind ($arch): file format ${format:-?}, optional header magic ${magic:-?}"
 subsystem=$(awk '$1 == "Subsystem" {print $2; exit}' "$work/headers")
 [[ $subsystem == 00000002 ]] || fault "is not a GUI program: subsystem ${subsystem:-none} (want 00000002, Windows GUI)"
+
+# The Windows its header asks for.
+header_version() {
+    awk -v major="Major$1Version" -v minor="Minor$1Version" '
+        $1 == major { a = $2 } $1 == minor { b = $2 } END { if (a != "" && b != "") print a "." b }' "$work/headers"
+}
+if [[ -n $oldest ]]; then
+    for field in OSystem:OS Subsystem:subsystem; do
+        version=$(header_version "${field%:*}")
+        [[ $version == "$oldest" ]] ||
+            fault "its PE header's ${field#*:} version is ${version:-missing}, not $oldest_text"
+    done
+fi
 
 # Imported DLLs.
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$work/headers")
@@ -61,6 +128,69 @@ while read -r dll; do
     lower=${dll,,}
     grep -qw -- "$lower" <<<"$allowed_dlls" || fault "imports $dll, which Windows does not ship"
 done <<<"$imports"
+
+# Imported functions, one "dll name" a line: objdump's lines of hint and name
+# under each "DLL Name:".
+awk '/^The .* Tables/ { dll = "" } /DLL Name:/ { dll = tolower($3); next }
+     dll != "" && /^\t[0-9a-f]+\t +[0-9]+ +[^ ]+$/ { print dll, $3 }' "$work/headers" >"$work/functions"
+
+# probe WINNT: the names among $work/probe-names that the headers do not
+# declare with _WIN32_WINNT (and WINVER) at WINNT; fails when the probe does
+# not compile for any other reason.
+probe() {
+    {
+        printf '#include <%s>\n' $probe_headers
+        echo 'void probe(void) {'
+        sed 's/.*/    (void)\&&;/' "$work/probe-names"
+        echo '}'
+    } >"$work/probe.c"
+    LC_ALL=C "$arch-w64-mingw32-gcc-posix" -fsyntax-only -D_WIN32_WINNT="$1" -DWINVER="$1" "$work/probe.c" \
+        >"$work/probe.log" 2>&1 && return 0
+    local undeclared other
+    undeclared=$(sed -n "s/.*error: '\([A-Za-z_0-9]*\)' undeclared.*/\1/p" "$work/probe.log" | sort -u)
+    other=$(grep -v "error: '[A-Za-z_0-9]*' undeclared" "$work/probe.log" | grep -m1 -E 'error|not found' || true)
+    if [[ -z $undeclared || -n $other ]]; then
+        echo "the probe of its imports failed: ${other:-$(head -1 "$work/probe.log")}" >&2
+        return 1
+    fi
+    echo "$undeclared"
+}
+
+if [[ -n $oldest ]]; then
+    oldest_winnt=$(winnt "$oldest")
+    awk '$1 != "msvcrt.dll" { print $2 }' "$work/functions" | sort -u >"$work/probe-names"
+    if [[ -s $work/probe-names ]]; then
+        if ! hidden=$(probe "$oldest_winnt" 2>"$work/probe.err"); then
+            fault "$(cat "$work/probe.err")"
+        elif [[ -n $hidden ]]; then
+            # Hidden at the oldest Windows: newer, or declared by no header.
+            printf '%s\n' $hidden >"$work/probe-names"
+            if ! unknown=$(probe 0x0A00 2>"$work/probe.err"); then
+                fault "$(cat "$work/probe.err")"
+            else
+                for name in $hidden; do
+                    dll=$(awk -v n="$name" '$2 == n { print $1; exit }' "$work/functions")
+                    if grep -qx -- "$name" <<<"$unknown"; then
+                        fault "imports $name from $dll, which no header of mingw-w64 declares, so its Windows version is unknown"
+                    else
+                        fault "imports $name from $dll, which the headers declare only for a Windows newer than $oldest_text"
+                    fi
+                done
+            fi
+        fi
+    fi
+    while read -r since name; do
+        [[ -n $name ]] || continue
+        (( since > oldest_winnt )) || continue
+        dll=$(awk -v n="$name" '$1 != "msvcrt.dll" && $2 == n { print $1; exit }' "$work/functions")
+        [[ -z $dll ]] || fault "imports $name from $dll, which came with Windows $((since >> 8)).$((since & 255)), newer than $oldest_text"
+    done <<<"$unguarded_functions"
+fi
+while read -r dll name; do
+    [[ $dll == msvcrt.dll ]] || continue
+    grep -qw -- "$name" <<<"$msvcrt_functions" ||
+        fault "imports $name from msvcrt.dll, which is not on the list of msvcrt.dll functions known to be in ${oldest_name:-the oldest Windows supported}"
+done <"$work/functions"
 
 # Resources.
 wrestool -l "$exe" >"$work/resources" 2>/dev/null || fault "has no resources wrestool can list"
@@ -74,6 +204,22 @@ if wrestool -x --raw -t 24 "$exe" >"$work/manifest" 2>/dev/null && [[ -s $work/m
         fault "its manifest does not declare system dpi awareness"
     grep -q 'Microsoft.Windows.Common-Controls' "$work/manifest" ||
         fault "its manifest does not ask for Common Controls 6 (the close button's glyph needs them)"
+    # supportedOS: each Windows from the oldest supported on, no other.
+    named=$(grep -o '<supportedOS[^>]*Id="{[^}]*}"' "$work/manifest" | grep -o '{[^}]*}' | tr 'A-F' 'a-f')
+    if [[ -n $oldest ]]; then
+        while read -r version id; do
+            if (( $(winnt "$version") >= $(winnt "$oldest") )); then
+                grep -qxF -- "$id" <<<"$named" ||
+                    fault "its manifest does not name Windows $version as supported (supportedOS $id)"
+            else
+                grep -qxF -- "$id" <<<"$named" &&
+                    fault "its manifest names Windows $version as supported, older than $oldest_text"
+            fi
+        done <<<"$supported_os"
+    fi
+    for id in $named; do
+        grep -qF -- "$id" <<<"$supported_os" || fault "its manifest names an unknown supportedOS $id"
+    done
 else
     fault "has no manifest resource"
 fi
@@ -135,4 +281,5 @@ if ((faults > 0)); then
     echo "check-windows-exe: $exe: $faults fault(s)" >&2
     exit 1
 fi
-echo "check-windows-exe: $exe: $kind GUI program, imports $(echo $imports), manifest, version $project_version, icon 16/32/48/256: all right"
+echo "check-windows-exe: $exe: $kind GUI program for $oldest_name ($oldest) and later, imports $(echo $imports)" \
+    "($(wc -l <"$work/functions") functions, none newer), manifest, version $project_version, icon 16/32/48/256: all right"

@@ -11,10 +11,11 @@
 #      caption, a question and a name typed, Alt+A; the log in the Windows
 #      directory then holds exactly that one record; View > Predictions and
 #      Help > About open their windows; File > Exit ends the process with 0;
-#   3. the 64-bit installer, silent (/S): the program, the uninstaller, the
-#      Start menu shortcut and the Add/Remove Programs entry are there; the
-#      shortcut starts the installed program; the entry's quiet uninstall
-#      command removes all of it again.
+#   3. the 64-bit installer, silent (/S): on Windows XP x64, older than the
+#      oldest the program supports, it installs nothing; on the prefix's own
+#      Windows the program, the uninstaller, the Start menu shortcut and the
+#      Add/Remove Programs entry are there; the shortcut starts the installed
+#      program; the entry's quiet uninstall command removes all of it again.
 #
 # This kernel runs no 32-bit programs, so the 32-bit installer (the one to
 # ship) is checked without running it.
@@ -166,6 +167,20 @@ expect_arp() {
 setup=${made64[installer]}
 product=$(version_value "${made64[program]}" ProductName)
 publisher=$(version_value "${made64[program]}" CompanyName)
+
+# On a Windows older than the oldest the program supports (the prefix says
+# it is Windows XP x64, 5.2, for one run) the installer installs nothing and
+# ends with 2, as an installer that stops at its start does.
+oldest=$(sed -n 's/^set(VAROLUNE_OLDEST_WINDOWS_VERSION \(.*\))$/\1/p' cmake/OldestWindows.cmake)
+[[ $oldest == 6.* || $oldest == 10.* ]] || desktop_fail "the oldest Windows is $oldest: choose an older one for this check"
+wine_reg add 'HKCU\Software\Wine' /v Version /d winxp64
+status=0
+timeout "$deadline" "$WINE" "$setup" /S || status=$?
+[[ $status -eq 2 ]] || desktop_fail "$(basename "$setup") /S on Windows XP x64 ended with $status, not 2"
+arp_values && desktop_fail "$(basename "$setup") /S installed on Windows XP x64"
+wine_reg delete 'HKCU\Software\Wine' /v Version
+desktop_say "on Windows XP x64 the installer installed nothing (exit 2)"
+
 timeout "$deadline" "$WINE" "$setup" /S || desktop_fail "$(basename "$setup") /S failed"
 local_appdata=$(wine_folder LOCALAPPDATA)
 appdata=$(wine_folder APPDATA)

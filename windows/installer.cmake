@@ -3,7 +3,9 @@
 #   quenwick-varolune-<version>-setup.exe       for 32-bit Windows (the one to ship)
 #   quenwick-varolune-<version>-x64-setup.exe   for 64-bit Windows
 # into the build directory, with the program, the project's version, and the
-# program's icon, name and maker as the build made them from the forms.
+# program's icon, name and maker as the build made them from the forms; it
+# installs nothing on a Windows older than the program's oldest
+# (cmake/OldestWindows.cmake).
 # Beside it, windows-files.txt names the program, the installer and the
 # version for the scripts that use them (scripts/windows-user-test.sh,
 # scripts/windows-screenshots.sh).
@@ -56,6 +58,9 @@ add_custom_command(OUTPUT "${setup}"
         "-DVERSION_QUAD=${version_quad}"
         "-DICON=${program_icon}"
         "-DOUTFILE=${setup}"
+        "-DOLDEST_WINDOWS=${VAROLUNE_OLDEST_WINDOWS}"
+        "-DOLDEST_WINDOWS_MAJOR=${VAROLUNE_OLDEST_WINDOWS_MAJOR}"
+        "-DOLDEST_WINDOWS_MINOR=${VAROLUNE_OLDEST_WINDOWS_MINOR}"
         "${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi"
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi" "${program_icon}" "${program_names}" ${program_target}
     COMMENT "Making the installer ${setup}"

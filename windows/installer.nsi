@@ -16,6 +16,10 @@
 ;                 in four numbers (1.0.0.0) for the version resource
 ;   ICON          the program's icon (.ico), for installer and uninstaller
 ;   OUTFILE       the installer to write
+;   OLDEST_WINDOWS, OLDEST_WINDOWS_MAJOR, OLDEST_WINDOWS_MINOR
+;                 the oldest Windows the program runs on (e.g. "Windows
+;                 Vista", 6, 0): on an older one the installer says so and
+;                 installs nothing
 ;
 ; Not done here: installing for all users, choosing Start menu folders, and
 ; the prediction log: it lives in the Windows directory, belongs to the user
@@ -34,6 +38,12 @@
 !insertmacro Required VERSION_QUAD
 !insertmacro Required ICON
 !insertmacro Required OUTFILE
+!insertmacro Required OLDEST_WINDOWS
+!insertmacro Required OLDEST_WINDOWS_MAJOR
+!insertmacro Required OLDEST_WINDOWS_MINOR
+; The oldest Windows as one number, major * 256 + minor.
+!define /math OLDEST_WINDOWS_MAJOR256 ${OLDEST_WINDOWS_MAJOR} * 256
+!define /math OLDEST_WINDOWS_NUMBER ${OLDEST_WINDOWS_MAJOR256} + ${OLDEST_WINDOWS_MINOR}
 
 ; The names the program itself carries, from its forms.
 !searchparse /file "${NAMES}" '#define VAROLUNE_PRODUCT_NAME "' PRODUCT '"'
@@ -57,6 +67,8 @@ InstallDirRegKey HKCU "${ARP_KEY}" "InstallLocation"
 BrandingText "${PRODUCT} ${VERSION}"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "WinVer.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -79,6 +91,16 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 
 Function .onInit
+    ; The program would not start on a Windows older than the oldest it
+    ; supports: nothing is installed there (silently too, with exit code 2).
+    ${WinVerGetMajor} $0
+    ${WinVerGetMinor} $1
+    IntOp $0 $0 * 256
+    IntOp $0 $0 + $1
+    ${If} $0 < ${OLDEST_WINDOWS_NUMBER}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs ${OLDEST_WINDOWS} or a later Windows." /SD IDOK
+        Abort
+    ${EndIf}
     ; Shortcuts and $LOCALAPPDATA of the user who runs the installer.
     SetShellVarContext current
 FunctionEnd

@@ -10,6 +10,9 @@ HEADER: C++ constexpr tables, one FormTable::Form per form (see FormTable.h).
 RCFILE: a resource fragment with the main menu (MENU resource "MainMenu1") and
         the texts the version resource takes from the forms (RC_DEFINES).
 
+Every text must be printable ASCII (check_texts): the windows show the texts
+in the system's ANSI code page, whichever that is.
+
 Not done here: anything the program decides at run time (fonts, dpi scaling,
 label sizes, centring); the forms' Qt-only properties are ignored.
 """
@@ -98,6 +101,26 @@ def rc_string(text):
     if any(ord(c) < 0x20 or ord(c) > 0x7E for c in text):
         raise FormError(f"menu text {text!r} is not printable ASCII")
     return '"' + text.replace('"', '""') + '"'
+
+
+def check_texts(path, form):
+    """Refuses a text of the form that is not printable ASCII. The windows
+    show their texts through the A functions, in the ANSI code page of the
+    system they run on, and the code pages agree only on ASCII: a copyright
+    sign written as UTF-8 bytes would show as two letters in code page 1252
+    (an A with a circumflex, then the sign), and the byte of the sign in 1252
+    is another letter in 1251."""
+    where = f"{path}: form {form['name']}"
+    texts = [(where, "windowTitle", form["caption"])]
+    texts += [(f"{where}, control {c['name']}", "text", c["text"]) for c in form["controls"]]
+    for menu_name, title, items in form["menus"]:
+        texts.append((f"{where}, menu {menu_name}", "title", title))
+        texts += [(f"{where}, menu item {item}", "text", text) for item, text in items]
+    for owner, name, text in texts:
+        for c in text or "":
+            if not 0x20 <= ord(c) <= 0x7E:
+                raise FormError(f"{owner}, property {name}: {text!r} holds {c!r} (U+{ord(c):04X}), which is not "
+                                f"printable ASCII, the only letters every ANSI code page shows alike")
 
 
 def identifier(name):
@@ -255,6 +278,8 @@ def main(argv):
     header, rcfile, paths = argv[1], argv[2], argv[3:]
     try:
         forms = [read_form(p) for p in paths]
+        for path, form in zip(paths, forms):
+            check_texts(path, form)
     except (FormError, ET.ParseError, ValueError, AttributeError) as e:
         print(f"make_form_tables.py: {e}", file=sys.stderr)
         return 1

@@ -149,8 +149,8 @@ class TextsReachCxxAsTheyAre(unittest.TestCase):
         ("double quote", 'say "yes"'),
         ("backslash", "C:\\windows\\"),
         ("access key", "E&amp;xit"),
-        ("octal-looking after escape", "\u00e90123"),
-        ("non-ASCII", "Gr\u00fc\u00dfe \u20ac"),
+        ("digits after a backslash", "\\0123"),
+        ("every printable ASCII letter", "".join(chr(c) for c in range(0x20, 0x7F) if chr(c) not in "<&")),
         ("empty", ""),
     ]
 
@@ -162,7 +162,7 @@ class TextsReachCxxAsTheyAre(unittest.TestCase):
         self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
         out = generated.dump(["Texts"])
         for i, (what, text) in enumerate(self.CASES):
-            expected = text.replace("&amp;", "&").encode("utf-8")
+            expected = text.replace("&amp;", "&").encode("ascii")
             with self.subTest(what):
                 self.assertIn(b"  L%d Label 0,0,10,13 [" % i + expected + b"] ", out)
 
@@ -300,7 +300,23 @@ class BadFormsAreRefused(unittest.TestCase):
          {"Bad.ui": form("Bad", label("Edit-1", "x"))}, "'Edit-1' is not a name for C++"),
         ("control without geometry",
          {"Bad.ui": form("Bad", '<widget class="QLabel" name="Label1"/>')}, "Label1: no geometry"),
-        ("menu text outside ASCII",
+        # The windows show their texts in the system's ANSI code page, which
+        # may be any: a text beyond printable ASCII, wherever it is.
+        ("label text outside ASCII",
+         {"Bad.ui": form("Bad", label("Label1", "\u00a9 Maker"))},
+         "Bad.ui: form Bad, control Label1, property text: '\u00a9 Maker' holds '\u00a9' (U+00A9), which is not "
+         "printable ASCII"),
+        ("caption outside ASCII",
+         {"Bad.ui": form("Bad", "", caption="Caf\u00e9")},
+         "Bad.ui: form Bad, property windowTitle: 'Caf\u00e9' holds '\u00e9' (U+00E9)"),
+        ("control character in a button",
+         {"Bad.ui": form("Bad", """
+    <widget class="QPushButton" name="Button1">
+     <property name="geometry"><rect><x>0</x><y>0</y><width>75</width><height>25</height></rect></property>
+     <property name="text"><string>&amp;Ask&#9;now</string></property>
+    </widget>""")},
+         "Bad.ui: form Bad, control Button1, property text: '&Ask\\tnow' holds '\\t' (U+0009)"),
+        ("menu title outside ASCII",
          {"Bad.ui": form("Bad", "", menu="""
   <widget class="QMenuBar" name="Bar">
    <widget class="QMenu" name="File1"><property name="title"><string>&amp;F\u00e9</string></property>
@@ -308,7 +324,16 @@ class BadFormsAreRefused(unittest.TestCase):
    <addaction name="File1"/>
   </widget>
   <action name="Exit1"><property name="text"><string>Exit</string></property></action>""")},
-         "is not printable ASCII"),
+         "Bad.ui: form Bad, menu File1, property title: '&F\u00e9' holds '\u00e9' (U+00E9)"),
+        ("menu item outside ASCII",
+         {"Bad.ui": form("Bad", "", menu="""
+  <widget class="QMenuBar" name="Bar">
+   <widget class="QMenu" name="File1"><property name="title"><string>&amp;File</string></property>
+    <addaction name="Exit1"/></widget>
+   <addaction name="File1"/>
+  </widget>
+  <action name="Exit1"><property name="text"><string>\u20ac</string></property></action>""")},
+         "Bad.ui: form Bad, menu item Exit1, property text: '\u20ac' holds '\u20ac' (U+20AC)"),
         ("menu item without its action",
          {"Bad.ui": form("Bad", "", menu="""
   <widget class="QMenuBar" name="Bar">
