@@ -154,32 +154,32 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFFBo")};
 
         QTest::newRow("a million empty lines: the last the box takes")
-            << QByteArray("\r\n").repeated(1'000'000) << QStringList(scores::MemoMaxLines);
+            << QByteArray("\r\n").repeated(1'000'000) << QStringList(UiTest::ListingMaxLines);
 
         // Of a line longer than the box takes, its end.
         const QByteArray words = QByteArray("many words ").repeated(400'000) + "the end";
         QTest::newRow("a line of several megabytes")
             << "before\r\n" + words + "\r\nafter\r\n"
-            << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(scores::MemoMaxLineLength)),
+            << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(UiTest::ListingMaxLineBytes)),
                            QStringLiteral("after")};
         const QByteArray digits = QByteArray("0123456789").repeated(400'000) + "!";
         QTest::newRow("several megabytes without a space")
-            << digits << QStringList{QString::fromLatin1(digits.right(scores::MemoMaxLineLength))};
-        // Cut inside a character of four bytes, and between the two halves
-        // of one: neither half-character is shown.
+            << digits << QStringList{QString::fromLatin1(digits.right(UiTest::ListingMaxLineBytes))};
+        // Cut inside a character of four bytes: none of its bytes is shown.
         const QString smile = QStringLiteral("\U0001F600");
-        QTest::newRow("a long line of characters beyond 16 bits")
+        static_assert(UiTest::ListingMaxLineBytes % 4 == 0);
+        QTest::newRow("a long line of characters of four bytes")
             << smile.repeated(70'000).toUtf8() + "!\r\n"
-            << QStringList{smile.repeated(scores::MemoMaxLineLength / 2 - 1) + u'!'};
+            << QStringList{smile.repeated(UiTest::ListingMaxLineBytes / 4 - 1) + u'!'};
 
         // Of more lines than the box takes, the last ones.
         QTest::newRow("more lines than the box takes")
-            << "dropped\r\n" + QByteArray("\r\n").repeated(scores::MemoMaxLines - 1) + "last\r\n"
-            << QStringList(scores::MemoMaxLines - 1) + QStringList{QStringLiteral("last")};
+            << "dropped\r\n" + QByteArray("\r\n").repeated(UiTest::ListingMaxLines - 1) + "last\r\n"
+            << QStringList(UiTest::ListingMaxLines - 1) + QStringList{QStringLiteral("last")};
         // Lines of 1,000 bytes (1,001 with their line end in the box).
         QByteArray longLog;
         QStringList lastLongLines;
-        const qsizetype kept = scores::MemoMaxBytes / 1001;
+        const qsizetype kept = UiTest::ListingMaxBytes / 1001;
         const qsizetype total = kept + 500;
         for (qsizetype i = 0; i < total; ++i) {
             const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(992, 'y');
@@ -189,17 +189,17 @@ private Q_SLOTS:
         }
         QTest::newRow("more text than the box takes") << longLog << lastLongLines;
         // Lines so long that the limit on bytes would leave too few rows to
-        // fill the box: the last MemoMinLines stay whatever their length.
+        // fill the box: the last ListingMinLines stay whatever their length.
         QByteArray wideLog;
         QStringList lastWideLines;
-        const qsizetype wideTotal = 3 * scores::MemoMinLines;
+        const qsizetype wideTotal = 3 * UiTest::ListingMinLines;
         for (qsizetype i = 0; i < wideTotal; ++i) {
             const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(20'000, 'w');
             wideLog += line + "\r\n";
-            if (i >= wideTotal - scores::MemoMinLines)
+            if (i >= wideTotal - UiTest::ListingMinLines)
                 lastWideLines.append(QString::fromLatin1(line));
         }
-        QVERIFY(scores::MemoMinLines * 20'009 > scores::MemoMaxBytes);
+        QVERIFY(UiTest::ListingMinLines * 20'009 > UiTest::ListingMaxBytes);
         QTest::newRow("lines too long for the bytes the box takes") << wideLog << lastWideLines;
     }
 
@@ -382,7 +382,16 @@ private Q_SLOTS:
         asIs("non-Latin text",
              QStringLiteral("Будет ли дождь? 明天会下雨吗？ هل ستمطر؟ \U0001F327\uFE0F \u05D0\u05B8"),
              QStringLiteral("Zoë Ωμέγα 李"));
-        asIs("32,767 non-Latin characters", Filled(QStringLiteral("雨が降りますか"), 32'767), QStringLiteral("李"));
+        // Stored whole; of a line of more bytes than the box keeps, the box
+        // lists the end, here from a whole character on.
+        const QString rain = Filled(QStringLiteral("雨が降りますか"), 32'767);  // three bytes each
+        const QByteArray rainLine = RecordBytes(QStringLiteral("李"), rain).chopped(2);
+        QVERIFY(rainLine.size() > UiTest::ListingMaxLineBytes);
+        const QByteArray rainListed = rainLine.right(UiTest::ListingMaxLineBytes);
+        QVERIFY(rainListed.endsWith(" Answer: Maybe") && (rainListed.size() - 14) % 3 == 0);
+        QTest::newRow("32,767 non-Latin characters") << rain << QStringLiteral("李") << rain
+                                                     << RecordBytes(QStringLiteral("李"), rain)
+                                                     << QString::fromUtf8(rainListed);
         asIs("a byte-order mark first", QStringLiteral("\uFEFFRain?"), QStringLiteral("\uFEFFAnn"));
 
         // The log keeps one record per line: line ends and byte 26 are stored
