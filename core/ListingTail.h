@@ -30,8 +30,10 @@
 // front-ends' scores units).
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListingTail {
 public:
@@ -54,19 +56,27 @@ public:
 #endif
 
     // The next piece of the current line, as the log's reading hands it on.
+    // A piece costs a copy of its bytes: this runs for every line of a log
+    // of millions.
     void Add(std::string_view piece, bool lineEnds)
     {
-        text_.append(piece.data(), piece.size());
-        if (const std::size_t lineBytes = text_.size() - lineStart_;
+        if (buffer_.size() - used_ <= piece.size())
+            MakeRoom(piece.size() + 1);
+        if (!piece.empty()) {
+            std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+            used_ += piece.size();
+        }
+        if (const std::size_t lineBytes = used_ - lineStart_;
             lineBytes > MaxLineBytes && (lineEnds || lineBytes > 2 * LineKept))
             ShortenLine(lineEnds);
         if (!lineEnds)
             return;
-        text_ += LineEnd;
-        lineStart_ = text_.size();
+        buffer_[used_++] = LineEnd;
+        lineStart_ = used_;
+        lineEnds_.push_back(used_);
         // Only once there are lines to drop: each trim is paid for by as
         // many new lines or bytes as it drops.
-        if (++lines_ > 2 * MaxLines || (lineStart_ > 2 * MaxBytes && lines_ > 2 * MinLines))
+        if (lineEnds_.size() > 2 * MaxLines || (used_ > 2 * MaxBytes && lineEnds_.size() > 2 * MinLines))
             Trim();
     }
 
@@ -80,10 +90,14 @@ private:
     // them that a character reaching into them may begin with.
     static constexpr std::size_t LineKept = MaxLineBytes + 3;
 
+    void MakeRoom(std::size_t bytes);
     void ShortenLine(bool lineEnds);
     void Trim();
 
-    std::string text_;           // the lines kept, then the line being read
-    std::size_t lineStart_ = 0;  // where the line being read starts in text_
-    std::size_t lines_ = 0;      // the lines kept
+    // The lines kept, each with its line end, then the line being read, in
+    // the first used_ bytes of buffer_; the rest is room to grow.
+    std::string buffer_;
+    std::size_t used_ = 0;
+    std::size_t lineStart_ = 0;          // where the line being read starts
+    std::vector<std::size_t> lineEnds_;  // where each line kept ends, after its line end
 };

@@ -191,11 +191,13 @@ void Tpredictions::AppendToMemo(const QString& lines)
     if (lines.isEmpty())
         return;
     QPlainTextEdit* memo = ui_->Memo1;
-    QTextCursor end(memo->document());
-    end.movePosition(QTextCursor::End);
-    if (end.position() == 0) {
+    // No cursor of its own while the box is filled: the document moves
+    // every cursor it has along with each line it takes.
+    if (memo->document()->isEmpty()) {
         memo->setPlainText(lines);
     } else {
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
         end.insertText(lines);
     }
     // The insertion point stays after the last line, and the rows around it
