@@ -3,8 +3,10 @@
 // nor hangs, lists what the reading rules give, and stores the typed text
 // byte for byte. The large logs are made here, at run time.
 
+#include "EndlessLine.h"
 #include "ForwardingFiles.h"
 #include "UiTest.h"
+#include "Watchdog.h"
 
 #include "scores.h"
 
@@ -19,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +80,28 @@ private:
 };
 
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
+
+// A log of one line of hundreds of megabytes, whose record ends were turned
+// into bare LFs, and what listing it may cost in memory: holding that line,
+// or a good part of it, goes far beyond.
+constexpr std::uint64_t EndlessLineBytes = 300'000'000;
+constexpr std::size_t ListingMemoryBound = std::size_t{64} << 20;
+
+// The native file layer, counting the reads of the log and running a test's
+// hook before each.
+class CountedReads final : public TestSupport::ForwardingFiles {
+public:
+    std::function<void(std::int64_t read)> beforeRead;
+    std::int64_t reads = 0;
+
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        ++reads;
+        if (beforeRead)
+            beforeRead(reads);
+        return ForwardingFiles::Read(handle, buffer, count, got);
+    }
+};
 
 // What the test puts where the log should be.
 enum class InPlace { Directory, Link, LinkToItself, Pipe };
@@ -227,6 +256,67 @@ private Q_SLOTS:
         QVERIFY(watcher.Boxes().isEmpty());
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
         QVERIFY(log_->ReadLog().endsWith(RecordBytes({}, QStringLiteral("Still here?"))));
+    }
+
+    // Read to its end in a child process, whose peak memory the system
+    // counts; one that grows past the bound is stopped there and then.
+    void anEndlessLineIsListedInBoundedMemory()
+    {
+        const TestSupport::EndlessLine line = TestSupport::WriteEndlessLine(
+            QFile::encodeName(log_->LogPath()).toStdString(), "before\r\n", EndlessLineBytes, UiTest::ListingMaxLineBytes);
+        QString end = QString::fromLatin1(line.tail);
+        end.replace(u'\n', QChar(QChar::LineSeparator));
+        const QStringList expected{QStringLiteral("before"), end};
+
+        TestSupport::WatchdogLimits limits;
+        limits.deadline = std::chrono::seconds(45);
+        limits.memoryBytes = ListingMemoryBound;
+        const TestSupport::Watched watched = TestSupport::UnderWatchdog(
+            "listing a log of one endless line",
+            [this, &expected](const TestSupport::Say& say) {
+                QPlainTextEdit* memo = OpenListing();
+                if (!memo)
+                    throw std::runtime_error("no listing opened");
+                const QStringList lines = UiTest::Lines(memo);
+                if (lines != expected)
+                    throw std::runtime_error("listed " + std::to_string(lines.size()) + " lines, not the end of the line");
+                say("listed");
+            },
+            limits);
+        QVERIFY2(watched.finished, watched.stopped.c_str());
+        QCOMPARE(QString::fromStdString(watched.said), QStringLiteral("listed"));
+        qInfo("peak resident memory %.1f MiB above the start", watched.peakGrowthBytes / 1048576.0);
+        QVERIFY2(watched.peakGrowthBytes <= ListingMemoryBound,
+                 qPrintable(QStringLiteral("peak %1 MiB above the start").arg(watched.peakGrowthBytes >> 20)));
+    }
+
+    // Closed in the middle of an endless line, as a timer of the program
+    // would close it, the listing stops reading at its next round, not at
+    // the line's end: it keeps the lines before and nothing of that line.
+    void aCloseDuringAnEndlessLineEndsTheReadAtOnce()
+    {
+        TestSupport::WriteEndlessLine(QFile::encodeName(log_->LogPath()).toStdString(), "before\r\n", EndlessLineBytes, 0);
+        const std::int64_t logReads = EndlessLineBytes / 128;
+
+        CountedReads files;
+        std::int64_t closedAt = 0;
+        files.beforeRead = [&](std::int64_t read) {
+            if (read != 1000)
+                return;
+            closedAt = read;
+            QTimer::singleShot(0, window_.get(), [] { scores::predictions->close(); });
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+
+        QCOMPARE(closedAt, 1000);
+        QVERIFY2(files.reads < logReads / 4,
+                 qPrintable(QStringLiteral("%1 reads after the close, of %2").arg(files.reads - closedAt).arg(logReads)));
+        QVERIFY(memo->window()->isHidden());
+        QCOMPARE(UiTest::Lines(memo), QStringList{QStringLiteral("before")});
+        QVERIFY(watcher.Boxes().isEmpty());
     }
 
     void logsThatAreNoPlainFile_data()
