@@ -20,9 +20,10 @@
 // (about 130 KB of them), and at least the last 64 lines of any log; the
 // lines before them are not in the box.
 //
-// Memory: the tail holds at most about twice what it keeps, and of the line
-// being read no more than twice its last MaxLineBytes bytes, however long
-// that line runs (a log whose lines end in bare LFs is one line).
+// Memory: what the tail holds, its room to grow included, stays within
+// about four times what it keeps, however long the log or its lines run (a
+// log whose lines end in bare LFs is one line): of the line being read it
+// holds no more than twice its last MaxLineBytes bytes.
 //
 // Not done here: reading the log (PredictionLog::ReadPredictionPieces hands
 // the pieces on), reading it to its end all the same so that a read error
@@ -40,16 +41,17 @@ public:
     static constexpr std::size_t MaxLines = 2'000;
     static constexpr std::size_t MaxBytes = 512 * 1024;
     static constexpr std::size_t MinLines = 64;
-    // Both boxes break a line into rows in a time that grows with the square
+    // One rule on both platforms, in bytes of the log; two figures, as the
+    // two boxes break a line into rows in a time that grows with the square
     // of its length where it has no space to break at, at very different
-    // paces, so each platform keeps what its box lays out in about a second:
+    // paces, and each keeps what its box lays out within a second or two:
 #if defined(_WIN32)
     // the system's edit box takes a minute for 80,000 bytes under Wine, a
     // second or two for this many, which still fill every row in view (21
     // rows of at most about 200 narrow letters);
     static constexpr std::size_t MaxLineBytes = 16'384;
 #else
-    // Qt's takes a quarter of a second for 80,000 letters without a space
+    // Qt's took a quarter of a second for 80,000 letters without a space
     // (1.8 s for 200,000), and every record the program writes in Latin
     // letters (two fields of at most 32,767 characters) fits.
     static constexpr std::size_t MaxLineBytes = 80'000;

@@ -97,9 +97,10 @@ public:
     }
 
 private:
-    // About 8 µs of reading between two looks at the clock: a cheap look,
-    // and no round much later than due.
-    static constexpr std::size_t CheckBytes = 512;
+    // 32 reads of the log between two looks at the clock, some tens of
+    // microseconds: the look costs next to nothing beside them, and no round
+    // comes much later than due.
+    static constexpr std::size_t CheckBytes = 4096;
     static constexpr std::chrono::milliseconds PaintInterval{40};
 
     void Round()
