@@ -231,9 +231,10 @@ TEST_F(PredictionsWindow, ACloseDuringAnEndlessLineEndsTheReadAtOnce)
     ASSERT_NE(scores::predictions, nullptr);
     ASSERT_GE(readsWhenClosed.load(), 1000) << "the close was not sent during the read";
     EXPECT_LT(files.reads.load(), logReads / 4)
-        << files.reads - readsWhenClosed << " reads after the close, of " << logReads;
+        << files.reads << " reads of " << logReads << "; the close was handled after read " << readsWhenClosed;
     EXPECT_FALSE(IsWindowVisible(scores::predictions->Handle()));
-    EXPECT_EQ(Text(Memo(scores::predictions)), "before\r\n");
+    const std::string shown = Text(Memo(scores::predictions));
+    EXPECT_TRUE(shown == "before\r\n") << shown.size() << " bytes: " << testing::PrintToString(shown.substr(0, 40));
     EXPECT_EQ(files_.OpenHandles(), 0);
 }
 
