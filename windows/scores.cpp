@@ -18,7 +18,8 @@ namespace {
 constexpr char WindowClass[] = "Tpredictions";
 
 // The kept lines (each followed by a CR) as the text of the box, each line
-// followed by CR LF.
+// followed by CR LF, and a NUL byte, which would end the box's text, as a
+// space.
 std::string BoxText(const std::string& lines)
 {
     std::string text;
