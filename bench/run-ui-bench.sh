@@ -7,9 +7,10 @@
 #     the same controls);
 #   - View > Predictions on logs of 100,000, 1,000,000 and 10,000,000
 #     records: until the filled window is painted, and peak memory, against
-#     two floors: ui_read_floor reading the same file through ReadPredictions
-#     alone, and (up to 1,000,000 records) ui_floor reading it whole into the
-#     same kind of box with one setPlainText;
+#     two floors: ui_read_floor reading the same file as the listing reads
+#     it, through ReadPredictionPieces alone, and (up to 1,000,000 records)
+#     ui_floor reading it whole into the same kind of box with one
+#     setPlainText;
 #   - Ask with saving on an empty log against a 100 MB log.
 # The program and the floor run alternately; neither carries code for the
 # benchmark: bench/ui/probe.cpp is preloaded into both.
@@ -180,7 +181,7 @@ alone() {
 startup_mb=$(median startup.program maxrss_kb)
 for name in $sizes; do
     echo "View > Predictions, ${label[$name]} records"
-    row "  against ReadPredictions alone: time (ms)" "$name.program" "$name.read" listing_ns ns
+    row "  against the read alone: time (ms)" "$name.program" "$name.read" listing_ns ns
     row "    CPU time (ms)" "$name.program" "$name.read" listing_cpu_ns ns
     row "    peak memory (MB)" "$name.program" "$name.read" maxrss_kb kB
     if [[ $name != huge ]]; then
@@ -194,7 +195,7 @@ for name in $sizes; do
     alone "  the command until it returned (ms)" "$name.program" fill_ns 1e6
     printf "%-46s %10s\n" "  lines in the box" "$(median "$name.program" lines)"
     echo "  fastest-slowest run (ms): $(spread "$name.program" listing_ns 1e6)," \
-        "ReadPredictions alone $(spread "$name.read" listing_ns 1e6)"
+        "the read alone $(spread "$name.read" listing_ns 1e6)"
 done
 growth() {
     awk -v p="$(median "$1.$3" "$4")" -v q="$(median "$2.$3" "$4")" 'BEGIN { printf "%.2f", q / p }'

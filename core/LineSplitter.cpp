@@ -1,6 +1,9 @@
 #include "LineSplitter.h"
 
+#include <cstring>
+
 namespace {
+constexpr char Cr = '\r';
 constexpr char Lf = '\n';
 constexpr char EndOfText = '\x1a';
 }  // namespace
@@ -9,45 +12,56 @@ bool LineSplitter::Feed(const char* data, std::size_t size)
 {
     if (ended_)
         return false;
-    std::string_view bytes(data, size);
-    if (afterCr_ && !bytes.empty()) {
+    const char* at = data;
+    const char* end = data + size;
+    // Nothing from the first byte 26 on is text.
+    if (const void* mark = std::memchr(data, EndOfText, size)) {
+        end = static_cast<const char*>(mark);
+        ended_ = true;
+    }
+    if (afterCr_ && at != end) {
         afterCr_ = false;
-        if (bytes.front() == Lf)
-            bytes.remove_prefix(1);
+        if (*at == Lf)
+            ++at;
     }
-    while (!bytes.empty()) {
-        const std::size_t stop = bytes.find_first_of(std::string_view("\r\x1a", 2));
-        if (stop == std::string_view::npos) {
-            line_.append(bytes);
-            return true;
+    while (at != end) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, Cr, static_cast<std::size_t>(end - at)));
+        if (!cr) {
+            consumer_(std::string_view(at, static_cast<std::size_t>(end - at)), false);
+            open_ = true;
+            break;
         }
-        if (bytes[stop] == EndOfText) {
-            line_.append(bytes.substr(0, stop));
-            ended_ = true;
-            return false;
-        }
-        // A CR: the line is complete. A line lying whole inside this piece
-        // is delivered without a copy.
-        if (line_.empty()) {
-            consumer_(bytes.substr(0, stop));
-        } else {
-            line_.append(bytes.substr(0, stop));
-            consumer_(line_);
-            line_.clear();
-        }
-        bytes.remove_prefix(stop + 1);
-        if (bytes.empty())
+        consumer_(std::string_view(at, static_cast<std::size_t>(cr - at)), true);
+        open_ = false;
+        at = cr + 1;
+        if (at == end)
             afterCr_ = true;
-        else if (bytes.front() == Lf)
-            bytes.remove_prefix(1);
+        else if (*at == Lf)
+            ++at;
     }
-    return true;
+    return !ended_;
 }
 
 void LineSplitter::Finish()
 {
-    if (!line_.empty())
-        consumer_(line_);
-    line_.clear();
+    if (open_)
+        consumer_(std::string_view(), true);
+    open_ = false;
     ended_ = true;
+}
+
+void LineJoiner::Add(std::string_view piece, bool lineEnds)
+{
+    if (!lineEnds) {
+        line_.append(piece);
+        return;
+    }
+    // A line lying whole in one piece goes on without a copy.
+    if (line_.empty()) {
+        consumer_(piece);
+        return;
+    }
+    line_.append(piece);
+    consumer_(line_);
+    line_.clear();
 }

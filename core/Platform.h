@@ -71,6 +71,14 @@ bool IsOneCharacter(std::string_view text);
 // well-formed sequence counts as one character of its own.
 std::string_view FirstCharacters(std::string_view text, std::size_t count);
 
+// The text from byte `from` on (nothing when it is shorter), without the
+// rest of a character that begins before that byte: in an ANSI code page
+// every byte begins one; in UTF-8 a sequence begun in the three bytes before
+// `from` may reach past it, and its remaining bytes are left out as well. A
+// byte that starts no well-formed sequence counts as one character of its
+// own.
+std::string_view FromCharacterStart(std::string_view text, std::size_t from);
+
 using Failure = std::optional<IoError>;
 using FileHandle = std::intptr_t;
 

@@ -180,7 +180,7 @@ void AppendPrediction(std::string_view name, std::string_view dateText, std::str
     file.Close();
 }
 
-void ReadPredictions(const LineConsumer& consumer)
+void ReadPredictionPieces(const LinePieceConsumer& consumer)
 {
     Platform::Files& files = Platform::CurrentFiles();
     const std::string path = LogFilePath();
@@ -199,6 +199,12 @@ void ReadPredictions(const LineConsumer& consumer)
     }
     lines.Finish();
     file.Close();
+}
+
+void ReadPredictions(const LineConsumer& consumer)
+{
+    LineJoiner joiner(consumer);
+    ReadPredictionPieces([&joiner](std::string_view piece, bool lineEnds) { joiner.Add(piece, lineEnds); });
 }
 
 }  // namespace PredictionLog

@@ -1,12 +1,15 @@
 // Fuzz target: the log's line reader over arbitrary file bytes.
 //
-// The input is the whole file. It is read three ways: by ReadPredictions
-// through an in-memory file (the program's own pieces), and by a LineSplitter
-// fed all at once and fed in small uneven pieces. All three must agree, and
-// the lines must give back the text exactly: each line is followed in the
-// file by a CR (with an LF after it taken as part of the line end) except a
-// last line that runs to the end of the text, no line holds a CR, and the
-// text is everything before the first byte 26. Any difference aborts.
+// The input is the whole file. It is read four ways: by ReadPredictions
+// through an in-memory file (the program's own pieces, joined into lines), by
+// ReadPredictionPieces through the same file, and by a LineSplitter fed all
+// at once and fed in small uneven pieces, its pieces joined by a LineJoiner.
+// All must agree, and the lines must give back the text exactly: each line is
+// followed in the file by a CR (with an LF after it taken as part of the line
+// end) except a last line that runs to the end of the text, no line holds a
+// CR, and the text is everything before the first byte 26. The pieces hold
+// nothing back: each lies within the bytes fed or read at the time, and
+// only a piece that ends its line may be empty. Any difference aborts.
 
 #include "LineSplitter.h"
 #include "Platform.h"
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,25 +97,73 @@ Lines ReadThroughTheLog(std::string_view bytes)
     return lines;
 }
 
+// Lines from pieces, checking that no piece is empty unless it ends its line
+// and that none is longer than `longest`.
+class PieceCheck {
+public:
+    explicit PieceCheck(std::size_t longest) : longest_(longest) {}
+
+    void Add(std::string_view piece, bool lineEnds)
+    {
+        Require(piece.size() <= longest_);
+        Require(lineEnds || !piece.empty());
+        line_.append(piece);
+        if (lineEnds) {
+            lines_.push_back(line_);
+            line_.clear();
+        }
+    }
+    Lines Take()
+    {
+        Require(line_.empty());  // every line begun was ended
+        return std::move(lines_);
+    }
+
+private:
+    std::size_t longest_;
+    std::string line_;
+    Lines lines_;
+};
+
+// The reading's pieces never exceed one read of the file.
+Lines ReadPiecesThroughTheLog(std::string_view bytes)
+{
+    MemoryFiles files(bytes);
+    Platform::ScopedPlatform scope(nullptr, nullptr, &files);
+    PieceCheck check(128);
+    PredictionLog::ReadPredictionPieces([&](std::string_view piece, bool lineEnds) { check.Add(piece, lineEnds); });
+    Require(!files.Open());
+    return check.Take();
+}
+
 // Feeds the splitter in pieces of 1 to 17 bytes, the sizes drawn from the
 // bytes themselves; once it reports the end of the text it must stay ended
-// and deliver nothing more.
+// and deliver nothing more. Every piece it hands on lies within the bytes
+// fed in that call, so that it keeps nothing of them; the joiner makes the
+// lines.
 Lines SplitInPieces(std::string_view bytes)
 {
     Lines lines;
-    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    LineJoiner joiner([&](std::string_view line) { lines.emplace_back(line); });
+    std::string_view fed;
+    LineSplitter splitter([&](std::string_view piece, bool lineEnds) {
+        Require(piece.empty() || (piece.data() >= fed.data() && piece.data() + piece.size() <= fed.data() + fed.size()));
+        joiner.Add(piece, lineEnds);
+    });
     bool ended = false;
     std::size_t at = 0;
     for (std::size_t k = 0; at < bytes.size(); ++k) {
         const std::size_t size =
             std::min<std::size_t>(1 + static_cast<unsigned char>(bytes[k % bytes.size()]) % 17, bytes.size() - at);
         const std::size_t before = lines.size();
-        const bool more = splitter.Feed(bytes.data() + at, size);
+        fed = bytes.substr(at, size);
+        const bool more = splitter.Feed(fed.data(), fed.size());
         if (ended)
             Require(!more && lines.size() == before);
         ended = ended || !more;
         at += size;
     }
+    fed = {};
     splitter.Finish();
     return lines;
 }
@@ -119,7 +171,8 @@ Lines SplitInPieces(std::string_view bytes)
 Lines SplitAtOnce(std::string_view bytes)
 {
     Lines lines;
-    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    LineJoiner joiner([&](std::string_view line) { lines.emplace_back(line); });
+    LineSplitter splitter([&](std::string_view piece, bool lineEnds) { joiner.Add(piece, lineEnds); });
     splitter.Feed(bytes.data(), bytes.size());
     splitter.Finish();
     return lines;
@@ -157,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Lines read = ReadThroughTheLog(bytes);
     RequireTheLinesGiveBackTheText(read, bytes);
+    Require(ReadPiecesThroughTheLog(bytes) == read);
     Require(SplitAtOnce(bytes) == read);
     Require(SplitInPieces(bytes) == read);
     return 0;

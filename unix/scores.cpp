@@ -3,11 +3,11 @@
 #include "ui_scores.h"
 
 #include "Forms.h"
+#include "ListingTail.h"
 #include "PredictionLog.h"
 #include "WindowRole.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,10 +20,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace scores {
@@ -34,123 +33,24 @@ namespace {
 // (or a platform without activation) costs no more than this.
 constexpr int ActivationPatienceMs = 500;
 
-// U+2028, a break inside a line of the box.
-constexpr char LineSeparatorUtf8[] = "\xE2\x80\xA8";
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// A byte-order mark at the start of the text is a character of the first
-// line (a name may begin with one), not a mark to skip.
-QString DecodeUtf8(QByteArrayView bytes)
+// The kept lines (each followed by a CR) as the text of the box (each
+// followed by a line end). A byte-order mark at the start of the text is a
+// character of the first line (a name may begin with one), not a mark to
+// skip.
+QString BoxText(const std::string& lines)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
-// The last MemoMaxLineLength characters of a line, in UTF-8.
-QByteArray LastCharacters(std::string_view line)
-{
-    // Every character shown takes at most three bytes for each of its UTF-16
-    // units (a byte that is no part of a character shows as one replacement
-    // character), so the last three bytes per character hold all that is
-    // kept, and three more allow for a character cut in two at the start,
-    // which is left out.
-    const std::size_t window = 3 * static_cast<std::size_t>(MemoMaxLineLength) + 3;
-    std::string_view tail = line.substr(line.size() - std::min(line.size(), window));
-    for (int i = 0; i < 3 && !tail.empty() && IsContinuationByte(tail.front()); ++i)
-        tail.remove_prefix(1);
-    QString text = DecodeUtf8(QByteArrayView(tail.data(), static_cast<qsizetype>(tail.size())));
-    if (text.size() > MemoMaxLineLength) {
-        qsizetype from = text.size() - MemoMaxLineLength;
-        if (text.at(from).isLowSurrogate())
-            ++from;
-        text.remove(0, from);
-    }
-    return text.toUtf8();
-}
-
-// The end of the listing, gathered line by line as UTF-8 with a line end
-// after every line, within the limits of the box. Once it holds twice what
-// it may keep, its oldest lines are dropped: whatever the length of the log,
-// memory stays bounded and each byte read costs a constant time.
-class ListingTail {
-public:
-    void Add(std::string_view line);
-    // The lines kept, as the text for the box; the tail is empty afterwards.
-    QString TakeText();
-
-private:
-    void Trim();
-
-    QByteArray text_;
-    qsizetype lines_ = 0;
-};
-
-void ListingTail::Add(std::string_view line)
-{
-    // A line of no more bytes than that has no more characters either.
-    QByteArray shortened;
-    if (line.size() > static_cast<std::size_t>(MemoMaxLineLength)) {
-        shortened = LastCharacters(line);
-        line = std::string_view(shortened.constData(), static_cast<std::size_t>(shortened.size()));
-    }
-    // A lone LF does not end a line of the log. The box shows it as a break
-    // inside the line, which stays one line of the box.
-    for (std::size_t at = 0;;) {
-        const std::size_t lf = line.find('\n', at);
-        const std::size_t end = lf == std::string_view::npos ? line.size() : lf;
-        text_.append(line.data() + at, static_cast<qsizetype>(end - at));
-        if (lf == std::string_view::npos)
-            break;
-        text_.append(LineSeparatorUtf8);
-        at = lf + 1;
-    }
-    text_.append('\n');
-    ++lines_;
-    // Over the bytes, only once there are lines to drop: the last
-    // MemoMinLines stay, and each trim is paid for by as many new lines.
-    if (lines_ > 2 * MemoMaxLines || (text_.size() > 2 * MemoMaxBytes && lines_ > 2 * MemoMinLines))
-        Trim();
-}
-
-void ListingTail::Trim()
-{
-    // Whole lines go from the front: first enough that no more than
-    // MemoMaxBytes remain, though never one of the last MemoMinLines, then
-    // more while there are too many lines.
-    const char* const begin = text_.constData();
-    const char* const end = begin + text_.size();
-    const char* cut = begin;
-    if (text_.size() > MemoMaxBytes) {
-        const char* const from = end - MemoMaxBytes - 1;
-        cut = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from))) + 1;
-        // Every line ends in a line end: the start of a line is the text's
-        // start or follows a line end.
-        const char* kept = end;
-        for (qsizetype n = 0; n < MemoMinLines && kept != begin; ++n) {
-            const void* lineEnd = ::memrchr(begin, '\n', static_cast<std::size_t>(kept - 1 - begin));
-            kept = lineEnd ? static_cast<const char*>(lineEnd) + 1 : begin;
-        }
-        cut = std::min(cut, kept);
-        lines_ -= std::count(begin, cut, '\n');
-    }
-    for (; lines_ > MemoMaxLines; --lines_)
-        cut = static_cast<const char*>(std::memchr(cut, '\n', static_cast<std::size_t>(end - cut))) + 1;
-    text_.remove(0, cut - begin);
-}
-
-QString ListingTail::TakeText()
-{
-    if (lines_ > MemoMaxLines || (text_.size() > MemoMaxBytes && lines_ > MemoMinLines))
-        Trim();
-    QString text = DecodeUtf8(text_);
-    text_ = QByteArray();
-    lines_ = 0;
-    // The box ends a line at U+2029 and at the two characters that mark its
-    // frames. Inside a line of the log they show as a break inside the line
-    // and as the replacement character, and the line stays one line.
+    QString text = decoder.decode(QByteArrayView(lines.data(), static_cast<qsizetype>(lines.size())));
+    // The box ends a line at LF, U+2029 and the two characters that mark its
+    // frames. Inside a line of the log a lone LF and U+2029 show as a break
+    // inside the line, the other two as the replacement character, and the
+    // line stays one line of the box.
     for (QChar& character : text) {
         switch (character.unicode()) {
+        case u'\r':
+            character = u'\n';
+            break;
+        case u'\n':
         case 0x2029:
             character = QChar::LineSeparator;
             break;
@@ -172,19 +72,21 @@ QString ListingTail::TakeText()
 // closing a window from its frame) until the command has ended. Timers and
 // the signals to quit still come through: a signal closes the main window,
 // which ends the program and closes the listing, so the read stops there
-// rather than hold up the end of a session.
+// rather than hold up the end of a session. It goes by the bytes read, not
+// by the lines, so that one endless line is no different.
 class WhileReading {
 public:
     // The first round comes at once, so that the new window is drawn as
     // soon as the window system shows it.
     WhileReading() { Round(); }
 
-    // Counts the bytes of one more line, and every CheckBytes of them looks
-    // at the clock, then paints when a round is due. True when it painted:
-    // the windows may have changed meanwhile.
-    bool Due(std::size_t lineBytes)
+    // Counts the bytes of one more piece of a line, a line end as one more,
+    // so that empty lines count too. Every CheckBytes of them it looks at the
+    // clock, then paints when a round is due. True when it painted: the
+    // windows may have changed meanwhile.
+    bool Due(std::size_t bytes)
     {
-        pending_ += lineBytes + 2;  // a line end counts, so empty lines do too
+        pending_ += bytes;
         if (pending_ < CheckBytes)
             return false;
         pending_ = 0;
@@ -195,9 +97,10 @@ public:
     }
 
 private:
-    // About 8 µs of reading between two looks at the clock: a cheap look,
-    // and no round much later than due.
-    static constexpr std::size_t CheckBytes = 512;
+    // 32 reads of the log between two looks at the clock, some tens of
+    // microseconds: the look costs next to nothing beside them, and no round
+    // comes much later than due.
+    static constexpr std::size_t CheckBytes = 4096;
     static constexpr std::chrono::milliseconds PaintInterval{40};
 
     void Round()
@@ -269,13 +172,13 @@ void Tpredictions::ReadPredictions()
     ListingTail tail;
     const auto handOver = qScopeGuard([&self, &tail] {
         if (self)
-            self->AppendToMemo(tail.TakeText());
+            self->AppendToMemo(BoxText(tail.TakeText()));
     });
     WhileReading painting;
     try {
-        PredictionLog::ReadPredictions([&self, &tail, &painting](std::string_view line) {
-            tail.Add(line);
-            if (painting.Due(line.size()) && (!self || self->isHidden()))
+        PredictionLog::ReadPredictionPieces([&self, &tail, &painting](std::string_view piece, bool lineEnds) {
+            tail.Add(piece, lineEnds);
+            if (painting.Due(piece.size() + lineEnds) && (!self || self->isHidden()))
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {
@@ -289,11 +192,13 @@ void Tpredictions::AppendToMemo(const QString& lines)
     if (lines.isEmpty())
         return;
     QPlainTextEdit* memo = ui_->Memo1;
-    QTextCursor end(memo->document());
-    end.movePosition(QTextCursor::End);
-    if (end.position() == 0) {
+    // No cursor of its own while the box is filled: the document moves
+    // every cursor it has along with each line it takes.
+    if (memo->document()->isEmpty()) {
         memo->setPlainText(lines);
     } else {
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
         end.insertText(lines);
     }
     // The insertion point stays after the last line, and the rows around it

@@ -2,10 +2,10 @@
 
 #include "Application.h"
 #include "FormTables.h"
+#include "ListingTail.h"
 #include "PredictionLog.h"
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -17,43 +17,21 @@ namespace {
 
 constexpr char WindowClass[] = "Tpredictions";
 
-// The end of the listing, line by line, within the limits of the box; the
-// oldest lines go as new ones come, so memory stays bounded whatever the
-// length of the log.
-class ListingTail {
-public:
-    void Add(std::string_view line)
-    {
-        if (line.size() > MemoMaxLineLength)
-            line.remove_prefix(line.size() - MemoMaxLineLength);
-        lines_.emplace_back(line);
-        bytes_ += line.size() + 2;
-        while (lines_.size() > MemoMaxLines || (bytes_ > MemoMaxBytes && lines_.size() > MemoMinLines)) {
-            bytes_ -= lines_.front().size() + 2;
-            lines_.pop_front();
-        }
-    }
-
-    // The lines kept, each with its line end, as the text for the box; the
-    // tail is empty afterwards.
-    std::string TakeText()
-    {
-        std::string text;
-        text.reserve(bytes_);
-        for (const std::string& line : lines_) {
-            text += line;
+// The kept lines (each followed by a CR) as the text of the box, each line
+// followed by CR LF, and a NUL byte, which would end the box's text, as a
+// space.
+std::string BoxText(const std::string& lines)
+{
+    std::string text;
+    text.reserve(lines.size() + static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\r')));
+    for (const char byte : lines) {
+        if (byte == '\r')
             text += "\r\n";
-        }
-        std::replace(text.begin(), text.end(), '\0', ' ');
-        lines_.clear();
-        bytes_ = 0;
-        return text;
+        else
+            text += byte == '\0' ? ' ' : byte;
     }
-
-private:
-    std::deque<std::string> lines_;
-    std::size_t bytes_ = 0;
-};
+    return text;
+}
 
 // The busy cursor while the log is read, the one before restored however the
 // read ends.
@@ -71,22 +49,26 @@ private:
 // Keeps the program's windows painted while a long log is read: about
 // every PaintInterval it draws what needs drawing (a window uncovered or
 // moved meanwhile) and looks at its message queue, so that the system does
-// not take it for hung. It takes nothing from the queue: the user's input
-// and posted messages wait until the listing is filled, so no other command
-// runs in the middle of it.
+// not take it for hung; that look also handles the messages other threads
+// and programs send. It takes nothing from the queue: the user's input and
+// posted messages wait until the listing is filled, so no other command
+// runs in the middle of it. It goes by the bytes read, not by the lines, so
+// that one endless line is no different.
 class WhileReading {
 public:
-    // Counts the bytes of one more line; every CheckBytes of them looks at
-    // the clock, and paints when a round is due.
-    void Line(std::size_t lineBytes)
+    // Counts the bytes of one more piece of a line, a line end as one more,
+    // so that empty lines count too. Every CheckBytes of them it looks at
+    // the clock, and paints when a round is due. True when it did: the
+    // windows may have changed meanwhile.
+    bool Due(std::size_t bytes)
     {
-        pending_ += lineBytes + 2;  // a line end counts, so empty lines do too
+        pending_ += bytes;
         if (pending_ < CheckBytes)
-            return;
+            return false;
         pending_ = 0;
         const ULONGLONG now = GetTickCount64();
         if (now - last_ < PaintInterval)
-            return;
+            return false;
         last_ = now;
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
@@ -94,6 +76,7 @@ public:
             if (form->Handle())
                 RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         }
+        return true;
     }
 
 private:
@@ -103,6 +86,9 @@ private:
     std::size_t pending_ = 0;
     ULONGLONG last_ = GetTickCount64();
 };
+
+// Thrown out of the reading when the new window was closed.
+struct ListingDropped {};
 
 }  // namespace
 
@@ -135,7 +121,7 @@ void Tpredictions::ReadPredictions()
         ~HandOver()
         {
             try {
-                window.AppendToMemo(tail.TakeText());
+                window.AppendToMemo(BoxText(tail.TakeText()));
             } catch (...) {
                 // Out of memory for the text: the box stays as it was, and
                 // the error that is leaving (if any) is the one shown.
@@ -143,10 +129,16 @@ void Tpredictions::ReadPredictions()
         }
     } handOver{*this, tail};
     WhileReading painting;
-    PredictionLog::ReadPredictions([&tail, &painting](std::string_view line) {
-        tail.Add(line);
-        painting.Line(line.size());
-    });
+    try {
+        PredictionLog::ReadPredictionPieces([this, &tail, &painting](std::string_view piece, bool lineEnds) {
+            tail.Add(piece, lineEnds);
+            if (painting.Due(piece.size() + lineEnds) && closed_)
+                throw ListingDropped();
+        });
+    } catch (const ListingDropped&) {
+        // Nobody is left to see the rest of the log: the read ends here, and
+        // so does the command, in silence.
+    }
 }
 
 void Tpredictions::AppendToMemo(const std::string& lines)
@@ -175,6 +167,7 @@ LRESULT Tpredictions::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_CLOSE:
         // Closing hides the window; the program destroys it when it ends.
+        closed_ = true;
         ShowWindow(window, SW_HIDE);
         return 0;
     case WM_ACTIVATE:

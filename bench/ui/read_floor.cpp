@@ -1,8 +1,9 @@
-// The floor of View > Predictions in reading: the log read through
-// ReadPredictions alone, 128-byte pieces and line splitting included, each
-// line handed to a consumer that only counts it. Run by ui_bench_launch
-// without the probe; it writes to the file named by VAROLUNE_BENCH_REPORT,
-// as key=value words:
+// The floor of View > Predictions in reading: the log read as the listing
+// reads it, through ReadPredictionPieces alone, 128-byte reads and line
+// splitting included, each piece handed to a consumer that only counts the
+// line ends. (ReadPredictions, which joins the pieces into whole lines,
+// costs more.) Run by ui_bench_launch without the probe; it writes to the
+// file named by VAROLUNE_BENCH_REPORT, as key=value words:
 //
 //   painted=<CLOCK_MONOTONIC ns when it was ready to read> listing_ns
 //   listing_cpu_ns lines: the read in time and in the process's CPU time,
@@ -35,7 +36,7 @@ int main()
     const long long cpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
     long long lines = 0;
     try {
-        PredictionLog::ReadPredictions([&lines](std::string_view) { ++lines; });
+        PredictionLog::ReadPredictionPieces([&lines](std::string_view, bool lineEnds) { lines += lineEnds; });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ui_read_floor: %s\n", error.what());
         return 1;

@@ -145,6 +145,24 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count)
     return text.substr(0, at);
 }
 
+// So that the end of a long line shown in the listing never starts with the
+// last bytes of a letter, which would show as replacement characters.
+std::string_view FromCharacterStart(std::string_view text, std::size_t from)
+{
+    from = std::min(from, text.size());
+    // Only the nearest byte before `from` that is no continuation byte can
+    // begin a sequence reaching past it.
+    for (std::size_t back = 1; back <= 3 && back <= from; ++back) {
+        if ((static_cast<unsigned char>(text[from - back]) & 0xC0u) == 0x80u)
+            continue;
+        const std::size_t length = SequenceLength(text, from - back);
+        if (length > back)
+            from += length - back;
+        break;
+    }
+    return text.substr(from);
+}
+
 LocaleDateSettings ReadLocaleDateSettings()
 {
     LocaleDateSettings settings;

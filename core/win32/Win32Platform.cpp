@@ -91,6 +91,11 @@ bool IsOneCharacter(std::string_view text) { return text.size() == 1; }
 // character, as it always has.
 std::string_view FirstCharacters(std::string_view text, std::size_t count) { return text.substr(0, count); }
 
+std::string_view FromCharacterStart(std::string_view text, std::size_t from)
+{
+    return text.substr(std::min(from, text.size()));
+}
+
 namespace {
 
 class Win32Files final : public Files {

@@ -153,6 +153,31 @@ TEST(Utf8DateText, IsCutAfter256CodePointsNeverInsideOne)
     PredictionLog::LoadDateSettings();
 }
 
+// The end of a long line kept for the listing starts with a whole letter:
+// the rest of one begun before the cut is left out, and nothing else.
+TEST(Utf8LineEnd, StartsAtAWholeCharacter)
+{
+    struct Case {
+        std::string text;
+        std::size_t from;
+        std::string end;
+    };
+    const std::string cyrillicI = "\xd0\x98", year = "\xe5\xb9\xb4", smile = "\xf0\x9f\x98\x80";
+    const Case cases[] = {
+        {"abc", 1, "bc"},
+        {"abc", 5, ""},
+        {"a" + cyrillicI + "b", 1, cyrillicI + "b"},                 // at a character's start
+        {"a" + cyrillicI + "b", 2, "b"},                             // inside one of two bytes
+        {year + year, 1, year}, {year + year, 2, year},             // inside one of three
+        {smile + "a", 1, "a"}, {smile + "a", 3, "a"}, {smile + "a", 4, "a"},
+        {"\x98\x98" "ab", 1, "\x98" "ab"},                           // stray continuation bytes: one each
+        {"\xc0\xaf" "a", 1, "\xaf" "a"},                             // an overlong form starts no character
+        {"\xe5\xb9" "a", 1, "\xb9" "a"},                             // nor does a lead byte cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::FromCharacterStart(c.text, c.from), c.end) << testing::PrintToString(c.text) << " " << c.from;
+}
+
 // strftime in the C locale against the pattern made from the same format,
 // over dates with one- and two-digit days and months.
 TEST(StrftimeConversion, ConvertedPatternsFormatAsStrftimeDoes)

@@ -1,9 +1,12 @@
 #include "PredictionLog.h"
 #include "Fixture.h"
+#include "LineSplitter.h"
 #include "Raised.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,90 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"line longer than 255 bytes", std::string(1000, 'z') + "\r\n", {std::string(1000, 'z')}},
         ReadCase{"nul bytes are text", "a\0b\r\n"s, {"a\0b"s}}),
     CaseName{});
+
+// --- reading in pieces ----------------------------------------------------
+
+struct Piece {
+    std::string bytes;
+    bool lineEnds;
+    bool operator==(const Piece&) const = default;
+};
+void PrintTo(const Piece& p, std::ostream* os) { *os << testing::PrintToString(p.bytes) << (p.lineEnds ? " end" : ""); }
+
+struct PieceCase {
+    const char* what;
+    std::vector<std::string> fed;
+    std::vector<Piece> pieces;
+};
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.what; }
+
+class SplitterPieces : public testing::TestWithParam<PieceCase> {};
+
+// The splitter hands on what each feed brings, as far as it goes, and keeps
+// nothing back for a line's end.
+TEST_P(SplitterPieces, FollowTheFeeds)
+{
+    std::vector<Piece> pieces;
+    LineSplitter splitter([&](std::string_view bytes, bool lineEnds) { pieces.push_back({std::string(bytes), lineEnds}); });
+    for (const std::string& bytes : GetParam().fed)
+        splitter.Feed(bytes.data(), bytes.size());
+    splitter.Finish();
+    EXPECT_EQ(pieces, GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, SplitterPieces,
+    testing::Values(
+        PieceCase{"nothing", {""}, {}},
+        PieceCase{"lines whole in one feed", {"a\r\nb\r"}, {{"a", true}, {"b", true}}},
+        PieceCase{"a line across feeds",
+                  {"ab", "c", "d\r\ne"},
+                  {{"ab", false}, {"c", false}, {"d", true}, {"e", false}, {"", true}}},
+        PieceCase{"cr lf across feeds, then a bare lf", {"a\r", "\n", "\nb"}, {{"a", true}, {"\nb", false}, {"", true}}},
+        PieceCase{"empty lines", {"\r\r\n", "\r"}, {{"", true}, {"", true}, {"", true}}},
+        PieceCase{"end of text inside a line", {"ab", "c\x1a" "d\r"}, {{"ab", false}, {"c", false}, {"", true}}},
+        PieceCase{"end of text after a line end", {"ab\r\x1a", "cd"}, {{"ab", true}}}),
+    CaseName{});
+
+// A log whose lines end in bare LFs is one line, however long: it comes in
+// pieces of no more than one read of the file, and whole to a reader of
+// whole lines.
+TEST(ReadPredictionPieces, HandOnALineOfAnyLengthAsItIsRead)
+{
+    TestSupport::Fixture fixture;
+    std::string endless;
+    while (endless.size() < (1u << 20))
+        endless += "Ann 6/19/96 Question: Will it rain? Answer: Maybe\n";
+    fixture.files.WriteLog(endless + "\r\nlast\r\n");
+
+    std::vector<std::string> lines(1);
+    std::size_t longest = 0;
+    PredictionLog::ReadPredictionPieces([&](std::string_view piece, bool lineEnds) {
+        longest = std::max(longest, piece.size());
+        lines.back() += piece;
+        if (lineEnds)
+            lines.emplace_back();
+    });
+    lines.pop_back();
+    EXPECT_LE(longest, 128u);
+    EXPECT_EQ(lines, (std::vector<std::string>{endless, "last"}));
+    EXPECT_EQ(ReadAll(), lines);
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
+
+// A read that fails in the middle of a line leaves that line unended.
+TEST(ReadPredictionPieces, AFailedReadEndsNoLine)
+{
+    TestSupport::Fixture fixture;
+    fixture.files.WriteLog("one\r\n" + std::string(300, 'x') + "\r\n");
+    fixture.files.FailOn(Call::Read, 2, IoError(IoCode::AccessDenied));
+    std::vector<Piece> pieces;
+    EXPECT_THROW(PredictionLog::ReadPredictionPieces(
+                     [&](std::string_view bytes, bool lineEnds) { pieces.push_back({std::string(bytes), lineEnds}); }),
+                 IoError);
+    EXPECT_EQ(pieces, (std::vector<Piece>{{"one", true}, {std::string(123, 'x'), false}}));
+    EXPECT_EQ(fixture.files.OpenHandles(), 0);
+}
 
 TEST(ReadPredictions, NoLogGivesNoLinesAndCreatesNothing)
 {

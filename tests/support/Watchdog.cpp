@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,16 +126,19 @@ Watched UnderWatchdog(const std::string& what, const std::function<void(const Sa
     }
     ::close(pipeFds[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    const std::size_t peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // kB
+    const std::size_t peakGrowth = peak > startMemory ? peak - startMemory : 0;
     const std::string before = "; what it had said: \"" + said + '"';
     if (!stopped.empty())
-        return {false, said, stopped + before};
+        return {false, said, stopped + before, peakGrowth};
     if (WIFSIGNALED(status))
-        return {false, said, what + " ended by signal " + std::to_string(WTERMSIG(status)) + before};
+        return {false, said, what + " ended by signal " + std::to_string(WTERMSIG(status)) + before, peakGrowth};
     if (WEXITSTATUS(status) != 0)
-        return {false, said, what + " failed" + before};
-    return {true, said, {}};
+        return {false, said, what + " failed" + before, peakGrowth};
+    return {true, said, {}, peakGrowth};
 }
 
 }  // namespace TestSupport

@@ -30,6 +30,9 @@ struct Watched {
     bool finished = false;  // the call returned and the child ended
     std::string said;       // all the call said
     std::string stopped;    // when not finished: why, where it stood, what it had said
+    // How far the child's resident memory rose at its peak above what it
+    // started with (the system's own count of its peak, not a sample).
+    std::size_t peakGrowthBytes = 0;
 };
 
 using Say = std::function<void(const std::string&)>;

@@ -160,11 +160,11 @@ private Q_SLOTS:
         // lines, which are all those a sighted user can see and many more.
         QByteArray tooLong;
         QStringList keptLines;
-        const qsizetype total = scores::MemoMaxLines + 500;
+        const qsizetype total = UiTest::ListingMaxLines + 500;
         for (qsizetype i = 1; i <= total; ++i) {
             const QString line = QStringLiteral("Cy 6/19/96 Question: Number %1? Answer: No").arg(i);
             tooLong += line.toLatin1() + "\r\n";
-            if (i > total - scores::MemoMaxLines)
+            if (i > total - UiTest::ListingMaxLines)
                 keptLines.append(line);
         }
         QTest::newRow("more predictions than the box keeps") << tooLong << keptLines;

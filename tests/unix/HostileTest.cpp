@@ -3,8 +3,10 @@
 // nor hangs, lists what the reading rules give, and stores the typed text
 // byte for byte. The large logs are made here, at run time.
 
+#include "EndlessLine.h"
 #include "ForwardingFiles.h"
 #include "UiTest.h"
+#include "Watchdog.h"
 
 #include "scores.h"
 
@@ -19,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +80,28 @@ private:
 };
 
 QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "Memo1"); }
+
+// A log of one line of hundreds of megabytes, whose record ends were turned
+// into bare LFs, and what listing it may cost in memory: holding that line,
+// or a good part of it, goes far beyond.
+constexpr std::uint64_t EndlessLineBytes = 300'000'000;
+constexpr std::size_t ListingMemoryBound = std::size_t{64} << 20;
+
+// The native file layer, counting the reads of the log and running a test's
+// hook before each.
+class CountedReads final : public TestSupport::ForwardingFiles {
+public:
+    std::function<void(std::int64_t read)> beforeRead;
+    std::int64_t reads = 0;
+
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        ++reads;
+        if (beforeRead)
+            beforeRead(reads);
+        return ForwardingFiles::Read(handle, buffer, count, got);
+    }
+};
 
 // What the test puts where the log should be.
 enum class InPlace { Directory, Link, LinkToItself, Pipe };
@@ -154,32 +183,32 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("\uFEFFAnn"), QStringLiteral("\uFEFFBo")};
 
         QTest::newRow("a million empty lines: the last the box takes")
-            << QByteArray("\r\n").repeated(1'000'000) << QStringList(scores::MemoMaxLines);
+            << QByteArray("\r\n").repeated(1'000'000) << QStringList(UiTest::ListingMaxLines);
 
         // Of a line longer than the box takes, its end.
         const QByteArray words = QByteArray("many words ").repeated(400'000) + "the end";
         QTest::newRow("a line of several megabytes")
             << "before\r\n" + words + "\r\nafter\r\n"
-            << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(scores::MemoMaxLineLength)),
+            << QStringList{QStringLiteral("before"), QString::fromLatin1(words.right(UiTest::ListingMaxLineBytes)),
                            QStringLiteral("after")};
         const QByteArray digits = QByteArray("0123456789").repeated(400'000) + "!";
         QTest::newRow("several megabytes without a space")
-            << digits << QStringList{QString::fromLatin1(digits.right(scores::MemoMaxLineLength))};
-        // Cut inside a character of four bytes, and between the two halves
-        // of one: neither half-character is shown.
+            << digits << QStringList{QString::fromLatin1(digits.right(UiTest::ListingMaxLineBytes))};
+        // Cut inside a character of four bytes: none of its bytes is shown.
         const QString smile = QStringLiteral("\U0001F600");
-        QTest::newRow("a long line of characters beyond 16 bits")
+        static_assert(UiTest::ListingMaxLineBytes % 4 == 0);
+        QTest::newRow("a long line of characters of four bytes")
             << smile.repeated(70'000).toUtf8() + "!\r\n"
-            << QStringList{smile.repeated(scores::MemoMaxLineLength / 2 - 1) + u'!'};
+            << QStringList{smile.repeated(UiTest::ListingMaxLineBytes / 4 - 1) + u'!'};
 
         // Of more lines than the box takes, the last ones.
         QTest::newRow("more lines than the box takes")
-            << "dropped\r\n" + QByteArray("\r\n").repeated(scores::MemoMaxLines - 1) + "last\r\n"
-            << QStringList(scores::MemoMaxLines - 1) + QStringList{QStringLiteral("last")};
+            << "dropped\r\n" + QByteArray("\r\n").repeated(UiTest::ListingMaxLines - 1) + "last\r\n"
+            << QStringList(UiTest::ListingMaxLines - 1) + QStringList{QStringLiteral("last")};
         // Lines of 1,000 bytes (1,001 with their line end in the box).
         QByteArray longLog;
         QStringList lastLongLines;
-        const qsizetype kept = scores::MemoMaxBytes / 1001;
+        const qsizetype kept = UiTest::ListingMaxBytes / 1001;
         const qsizetype total = kept + 500;
         for (qsizetype i = 0; i < total; ++i) {
             const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(992, 'y');
@@ -189,17 +218,17 @@ private Q_SLOTS:
         }
         QTest::newRow("more text than the box takes") << longLog << lastLongLines;
         // Lines so long that the limit on bytes would leave too few rows to
-        // fill the box: the last MemoMinLines stay whatever their length.
+        // fill the box: the last ListingMinLines stay whatever their length.
         QByteArray wideLog;
         QStringList lastWideLines;
-        const qsizetype wideTotal = 3 * scores::MemoMinLines;
+        const qsizetype wideTotal = 3 * UiTest::ListingMinLines;
         for (qsizetype i = 0; i < wideTotal; ++i) {
             const QByteArray line = QByteArray::number(i).rightJustified(8, '0') + QByteArray(20'000, 'w');
             wideLog += line + "\r\n";
-            if (i >= wideTotal - scores::MemoMinLines)
+            if (i >= wideTotal - UiTest::ListingMinLines)
                 lastWideLines.append(QString::fromLatin1(line));
         }
-        QVERIFY(scores::MemoMinLines * 20'009 > scores::MemoMaxBytes);
+        QVERIFY(UiTest::ListingMinLines * 20'009 > UiTest::ListingMaxBytes);
         QTest::newRow("lines too long for the bytes the box takes") << wideLog << lastWideLines;
     }
 
@@ -227,6 +256,67 @@ private Q_SLOTS:
         QVERIFY(watcher.Boxes().isEmpty());
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
         QVERIFY(log_->ReadLog().endsWith(RecordBytes({}, QStringLiteral("Still here?"))));
+    }
+
+    // Read to its end in a child process, whose peak memory the system
+    // counts; one that grows past the bound is stopped there and then.
+    void anEndlessLineIsListedInBoundedMemory()
+    {
+        const TestSupport::EndlessLine line = TestSupport::WriteEndlessLine(
+            QFile::encodeName(log_->LogPath()).toStdString(), "before\r\n", EndlessLineBytes, UiTest::ListingMaxLineBytes);
+        QString end = QString::fromLatin1(line.tail);
+        end.replace(u'\n', QChar(QChar::LineSeparator));
+        const QStringList expected{QStringLiteral("before"), end};
+
+        TestSupport::WatchdogLimits limits;
+        limits.deadline = std::chrono::seconds(45);
+        limits.memoryBytes = ListingMemoryBound;
+        const TestSupport::Watched watched = TestSupport::UnderWatchdog(
+            "listing a log of one endless line",
+            [this, &expected](const TestSupport::Say& say) {
+                QPlainTextEdit* memo = OpenListing();
+                if (!memo)
+                    throw std::runtime_error("no listing opened");
+                const QStringList lines = UiTest::Lines(memo);
+                if (lines != expected)
+                    throw std::runtime_error("listed " + std::to_string(lines.size()) + " lines, not the end of the line");
+                say("listed");
+            },
+            limits);
+        QVERIFY2(watched.finished, watched.stopped.c_str());
+        QCOMPARE(QString::fromStdString(watched.said), QStringLiteral("listed"));
+        qInfo("peak resident memory %.1f MiB above the start", watched.peakGrowthBytes / 1048576.0);
+        QVERIFY2(watched.peakGrowthBytes <= ListingMemoryBound,
+                 qPrintable(QStringLiteral("peak %1 MiB above the start").arg(watched.peakGrowthBytes >> 20)));
+    }
+
+    // Closed in the middle of an endless line, as a timer of the program
+    // would close it, the listing stops reading at its next round, not at
+    // the line's end: it keeps the lines before and nothing of that line.
+    void aCloseDuringAnEndlessLineEndsTheReadAtOnce()
+    {
+        TestSupport::WriteEndlessLine(QFile::encodeName(log_->LogPath()).toStdString(), "before\r\n", EndlessLineBytes, 0);
+        const std::int64_t logReads = EndlessLineBytes / 128;
+
+        CountedReads files;
+        std::int64_t closedAt = 0;
+        files.beforeRead = [&](std::int64_t read) {
+            if (read != 1000)
+                return;
+            closedAt = read;
+            QTimer::singleShot(0, window_.get(), [] { scores::predictions->close(); });
+        };
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        UiTest::ErrorBoxWatcher watcher;
+        QPlainTextEdit* memo = OpenListing();
+        QVERIFY(memo);
+
+        QCOMPARE(closedAt, 1000);
+        QVERIFY2(files.reads < logReads / 4,
+                 qPrintable(QStringLiteral("%1 reads after the close, of %2").arg(files.reads - closedAt).arg(logReads)));
+        QVERIFY(memo->window()->isHidden());
+        QCOMPARE(UiTest::Lines(memo), QStringList{QStringLiteral("before")});
+        QVERIFY(watcher.Boxes().isEmpty());
     }
 
     void logsThatAreNoPlainFile_data()
@@ -382,7 +472,16 @@ private Q_SLOTS:
         asIs("non-Latin text",
              QStringLiteral("Будет ли дождь? 明天会下雨吗？ هل ستمطر؟ \U0001F327\uFE0F \u05D0\u05B8"),
              QStringLiteral("Zoë Ωμέγα 李"));
-        asIs("32,767 non-Latin characters", Filled(QStringLiteral("雨が降りますか"), 32'767), QStringLiteral("李"));
+        // Stored whole; of a line of more bytes than the box keeps, the box
+        // lists the end, here from a whole character on.
+        const QString rain = Filled(QStringLiteral("雨が降りますか"), 32'767);  // three bytes each
+        const QByteArray rainLine = RecordBytes(QStringLiteral("李"), rain).chopped(2);
+        QVERIFY(rainLine.size() > UiTest::ListingMaxLineBytes);
+        const QByteArray rainListed = rainLine.right(UiTest::ListingMaxLineBytes);
+        QVERIFY(rainListed.endsWith(" Answer: Maybe") && (rainListed.size() - 14) % 3 == 0);
+        QTest::newRow("32,767 non-Latin characters") << rain << QStringLiteral("李") << rain
+                                                     << RecordBytes(QStringLiteral("李"), rain)
+                                                     << QString::fromUtf8(rainListed);
         asIs("a byte-order mark first", QStringLiteral("\uFEFFRain?"), QStringLiteral("\uFEFFAnn"));
 
         // The log keeps one record per line: line ends and byte 26 are stored

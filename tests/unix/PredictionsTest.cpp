@@ -297,7 +297,7 @@ private Q_SLOTS:
         // lines before short ones.
         QStringList all;
         QByteArray log;
-        const qsizetype total = scores::MemoMaxLines + 1500;
+        const qsizetype total = UiTest::ListingMaxLines + 1500;
         for (qsizetype i = 0; i < total; ++i) {
             QString line = QStringLiteral("Ann 6/19/96 Question: number %1? Answer: Maybe").arg(i);
             if (i % 7 == 3 || i == total - 3)
@@ -307,14 +307,14 @@ private Q_SLOTS:
             all.append(line);
             log += line.toUtf8() + "\r\n";
         }
-        QVERIFY(log.size() > scores::MemoMaxBytes);
+        QVERIFY(log.size() > UiTest::ListingMaxBytes);
         log_->WriteLog(log);
 
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
         QVERIFY(QTest::qWaitForWindowExposed(memo->window()));
         const QStringList shown = UiTest::Lines(memo);
-        QVERIFY(shown.size() >= scores::MemoMinLines);
+        QVERIFY(shown.size() >= UiTest::ListingMinLines);
         QVERIFY(shown.size() < all.size());
         QCOMPARE(shown, all.mid(all.size() - shown.size()));
         QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(watcher.Boxes().isEmpty());
     }
 
-    // The box keeps no more than MemoMaxBytes of text (a line end counting
+    // The box keeps no more than ListingMaxBytes of text (a line end counting
     // one byte): a tail of lines of exactly that size keeps its first line,
     // one byte more loses it.
     void theByteLimitKeepsATailThatFitsItExactly_data()
@@ -437,9 +437,9 @@ private Q_SLOTS:
         QFETCH(int, overrun);
         QFETCH(bool, keepsItsFirstLine);
         constexpr qsizetype tailLines = 1024;
-        constexpr qsizetype lineLength = scores::MemoMaxBytes / tailLines - 1;  // and its line end
-        static_assert(tailLines * (lineLength + 1) == scores::MemoMaxBytes);
-        static_assert(tailLines > scores::MemoMinLines && tailLines <= scores::MemoMaxLines);
+        constexpr qsizetype lineLength = UiTest::ListingMaxBytes / tailLines - 1;  // and its line end
+        static_assert(tailLines * (lineLength + 1) == UiTest::ListingMaxBytes);
+        static_assert(tailLines > UiTest::ListingMinLines && tailLines <= UiTest::ListingMaxLines);
 
         QByteArray log("the line before\r\n");
         QStringList tail;

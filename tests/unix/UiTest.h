@@ -11,6 +11,7 @@
 // next one runs) instead of waiting in the box for the test's time limit.
 
 #include "FixedPlatform.h"
+#include "ListingTail.h"
 #include "ScopedEnv.h"
 #include "TempDirectory.h"
 #include "Platform.h"
@@ -39,6 +40,13 @@ namespace UiTest {
 // window manager gets to it, later on a busy machine. Waits end as soon as
 // the window is there; this only bounds one that never comes.
 inline constexpr int WindowSystemPatience = 30000;
+
+// The limits of what the listing keeps (ListingTail), counted as Qt's
+// containers count.
+inline constexpr qsizetype ListingMaxLines = ListingTail::MaxLines;
+inline constexpr qsizetype ListingMaxBytes = ListingTail::MaxBytes;
+inline constexpr qsizetype ListingMinLines = ListingTail::MinLines;
+inline constexpr qsizetype ListingMaxLineBytes = ListingTail::MaxLineBytes;
 
 // Waits until ready() holds, for at most WindowSystemPatience, and no longer
 // once the running test has failed (as an unexpected error box makes it),

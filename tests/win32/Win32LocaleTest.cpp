@@ -92,6 +92,9 @@ TEST(AnsiDateText, IsCutAfter256Bytes)
 {
     EXPECT_EQ(Platform::FirstCharacters("\xC8\xC8\xC8", 2), "\xC8\xC8");
     EXPECT_EQ(Platform::FirstCharacters("ab", 5), "ab");
+    // Likewise the end of a long line kept for the listing.
+    EXPECT_EQ(Platform::FromCharacterStart("\xC8\xC8\xC8", 1), "\xC8\xC8");
+    EXPECT_EQ(Platform::FromCharacterStart("ab", 5), "");
 
     TestSupport::FixedClock clock;
     TestSupport::FixedLocale locale;

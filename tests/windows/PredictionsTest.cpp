@@ -3,15 +3,55 @@
 
 #include "WindowTest.h"
 
+#include "EndlessLine.h"
+#include "ForwardingFiles.h"
+#include "ListingTail.h"
+
+#include <psapi.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace {
 
 using namespace WinTest;
 
 HWND Memo(scores::Tpredictions* listing) { return listing->Control("Memo1"); }
+
+// A log of one line of hundreds of megabytes, whose record ends were turned
+// into bare LFs, and what listing it may cost in memory: holding that line,
+// or a good part of it, goes far beyond (and a 32-bit program has 2 GB).
+constexpr std::uint64_t EndlessLineBytes = 300'000'000;
+constexpr SIZE_T ListingMemoryBound = SIZE_T{64} << 20;
+
+PROCESS_MEMORY_COUNTERS ProcessMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) << GetLastError();
+    return counters;
+}
+
+// The test's file layer, counting the reads of the log where another thread
+// can see them.
+class SharedReadCount final : public TestSupport::ForwardingFiles {
+public:
+    explicit SharedReadCount(Platform::Files& target) : ForwardingFiles(target) {}
+
+    std::atomic<std::int64_t> reads{0};
+
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        ++reads;
+        return ForwardingFiles::Read(handle, buffer, count, got);
+    }
+};
 
 enum class InPlace { Nothing, Log, Directory };
 
@@ -137,6 +177,67 @@ TEST_F(PredictionsWindow, FailingReadKeepsTheWindowAndTheLinesBeforeIt)
     EXPECT_TRUE(IsWindowVisible(scores::predictions->Handle()));
     EXPECT_TRUE(IsWindowEnabled(scores::predictions->Handle()));
     EXPECT_EQ(Text(Memo(scores::predictions)), "one\r\ntwo\r\n");
+    EXPECT_EQ(files_.OpenHandles(), 0);
+}
+
+// Read to its end, the process's peak working set (as the system counts it)
+// stays within the bound above what it was before, and the box lists the
+// end of the line.
+TEST_F(PredictionsWindow, AnEndlessLineIsListedInBoundedMemory)
+{
+    const TestSupport::EndlessLine line =
+        TestSupport::WriteEndlessLine(files_.LogPath(), "before\r\n", EndlessLineBytes, ListingTail::MaxLineBytes);
+    const SIZE_T before = ProcessMemory().WorkingSetSize;
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    const SIZE_T growth = ProcessMemory().PeakWorkingSetSize - before;
+    std::printf("peak working set %.1f MiB above the working set before\n", growth / 1048576.0);
+    EXPECT_LE(growth, ListingMemoryBound) << (growth >> 20) << " MiB above the working set before";
+    EXPECT_EQ(Text(Memo(listing)), "before\r\n" + line.tail + "\r\n");
+    EXPECT_EQ(files_.OpenHandles(), 0);
+}
+
+// Closed in the middle of an endless line by a message another thread
+// sends, as another program would (the user's input waits until the listing
+// is filled), the listing stops reading at its next round, not at the
+// line's end: it keeps the lines before and nothing of that line.
+TEST_F(PredictionsWindow, ACloseDuringAnEndlessLineEndsTheReadAtOnce)
+{
+    TestSupport::WriteEndlessLine(files_.LogPath(), "before\r\n", EndlessLineBytes, 0);
+    const std::int64_t logReads = EndlessLineBytes / 128;
+    SharedReadCount files(files_);
+    Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+
+    // Once the read is under way; the send returns once the listing has
+    // handled the close. Bounded, so that a read that never starts or a
+    // close never handled ends the thread too.
+    std::atomic<bool> done{false}, finished{false};
+    std::atomic<std::int64_t> readsWhenClosed{-1};
+    std::thread closer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (files.reads < 1000 && !done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        DWORD_PTR result = 0;
+        if (HWND listing = FindWindowA("Tpredictions", nullptr);
+            files.reads >= 1000 && listing && SendMessageTimeoutA(listing, WM_CLOSE, 0, 0, SMTO_NORMAL, 60000, &result))
+            readsWhenClosed = files.reads.load();
+        finished = true;
+    });
+    const auto* before = scores::predictions;
+    ChooseMenuItem('V', 'P');
+    done = true;
+    // Messages are handled meanwhile: the thread may still be sending.
+    EXPECT_TRUE(WaitUntil([&] { return finished.load(); }, "the closing thread done", std::chrono::seconds(90)));
+    closer.join();
+
+    ASSERT_NE(scores::predictions, before);
+    ASSERT_NE(scores::predictions, nullptr);
+    ASSERT_GE(readsWhenClosed.load(), 1000) << "the close was not sent during the read";
+    EXPECT_LT(files.reads.load(), logReads / 4)
+        << files.reads << " reads of " << logReads << "; the close was handled after read " << readsWhenClosed;
+    EXPECT_FALSE(IsWindowVisible(scores::predictions->Handle()));
+    const std::string shown = Text(Memo(scores::predictions));
+    EXPECT_TRUE(shown == "before\r\n") << shown.size() << " bytes: " << testing::PrintToString(shown.substr(0, 40));
     EXPECT_EQ(files_.OpenHandles(), 0);
 }
 
