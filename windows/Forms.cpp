@@ -159,21 +159,19 @@ void Form::CreateControls()
             continue;  // made with its field
         for (std::size_t j = 0; j < table_.controls.size(); ++j) {
             const FormTable::Control& label = table_.controls[j];
-            if (NamesAField(label) && label.buddy == control.name)
-                controls_[j] = CreateControl(label, FirstControlId + static_cast<int>(j));
+            if (NamesAField(label) && label.buddy == control.id)
+                controls_[j] = CreateControl(label);
         }
         if (!control.accessibleName.empty())
             CreateNameLabel(control);
-        controls_[i] = CreateControl(control, FirstControlId + i);
+        controls_[i] = CreateControl(control);
     }
 }
 
 bool Form::NamesAField(const FormTable::Control& control) const
 {
-    if (control.kind != FormTable::Kind::Label || control.buddy.empty())
-        return false;
-    const int field = ControlId(control.buddy);
-    return field >= 0 && table_.controls[static_cast<std::size_t>(field - FirstControlId)].kind != FormTable::Kind::Label;
+    return control.kind == FormTable::Kind::Label && control.buddy != FormTable::NoControl
+        && Designed(control.buddy).kind != FormTable::Kind::Label;
 }
 
 void Form::CreateNameLabel(const FormTable::Control& control)
@@ -186,7 +184,7 @@ void Form::CreateNameLabel(const FormTable::Control& control)
         throw WindowCreationError();
 }
 
-HWND Form::CreateControl(const FormTable::Control& control, int id)
+HWND Form::CreateControl(const FormTable::Control& control)
 {
     const char* windowClass = "STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
@@ -227,7 +225,7 @@ HWND Form::CreateControl(const FormTable::Control& control, int id)
     const std::string text(control.text);
     HWND window = CreateWindowExA(exStyle, windowClass, text.c_str(), style, Scale(r.left, dpi_),
                                   Scale(r.top, dpi_), Scale(r.width, dpi_), Scale(r.height, dpi_), handle_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleA(nullptr),
                                   nullptr);
     if (!window)
         throw WindowCreationError();
@@ -326,27 +324,22 @@ void Form::FitLabel(HWND label)
     SetWindowPos(label, nullptr, 0, 0, width, bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND Form::Control(std::string_view name) const noexcept
+HWND Form::Control(FormTable::ControlId id) const noexcept
 {
     for (std::size_t i = 0; i < table_.controls.size() && i < controls_.size(); ++i) {
-        if (table_.controls[i].name == name)
+        if (table_.controls[i].id == id)
             return controls_[i];
     }
     return nullptr;
 }
 
-const FormTable::Control& Form::Designed(std::string_view name) const
+const FormTable::Control& Form::Designed(FormTable::ControlId id) const
 {
-    return table_.controls[static_cast<std::size_t>(ControlId(name) - FirstControlId)];
-}
-
-int Form::ControlId(std::string_view name) const
-{
-    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
-        if (table_.controls[i].name == name)
-            return FirstControlId + static_cast<int>(i);
-    }
-    return -1;
+    const auto found = std::find_if(table_.controls.begin(), table_.controls.end(),
+                                    [id](const FormTable::Control& control) { return control.id == id; });
+    if (found == table_.controls.end())
+        throw std::out_of_range("no such control in the form " + std::string(table_.name));
+    return *found;
 }
 
 int Form::ClientWidth() const

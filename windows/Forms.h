@@ -21,15 +21,14 @@
 // about), which window owns which (Application), the message loop.
 //
 // For tests: every window is a Forms::Form; Handle() is its window and
-// Control("Edit1") the control of that name in its form (nullptr if none).
-// The menu's command ids are FormTable::Exit1Command etc. (FormTables.h).
+// Control(FormTable::TmainIds::Edit1) its control of that id. The menu's
+// command ids are FormTable::TmainIds::Exit1 etc. (FormTables.h).
 
 #include "FormTable.h"
 
 #include <windows.h>
 
 #include <stdexcept>
-#include <string_view>
 #include <vector>
 
 namespace Forms {
@@ -45,10 +44,6 @@ public:
 inline constexpr char WindowFontFace[] = "MS Sans Serif";
 inline constexpr int WindowFontHeight = -11;
 inline constexpr int DesignedDpi = 96;
-
-// The first control id; the control at index i of its form gets FirstControlId + i.
-// Clear of IDOK and IDCANCEL, which the dialog keys send to a window.
-inline constexpr int FirstControlId = 1000;
 
 // The screen's dots per inch (the system dpi the manifest asks for).
 int ScreenDpi();
@@ -73,9 +68,11 @@ public:
     Form& operator=(const Form&) = delete;
 
     HWND Handle() const noexcept { return handle_; }
-    HWND Control(std::string_view name) const noexcept;
-    // The form's entry for a control; the name must be one of the form's.
-    const FormTable::Control& Designed(std::string_view name) const;
+    // The control with that id; nullptr when the id is another form's.
+    HWND Control(FormTable::ControlId id) const noexcept;
+    // The form's entry for one of its controls (std::out_of_range for an id
+    // of another form).
+    const FormTable::Control& Designed(FormTable::ControlId id) const;
     const FormTable::Form& Table() const noexcept { return table_; }
     int Dpi() const noexcept { return dpi_; }
 
@@ -120,15 +117,12 @@ protected:
     // the colours itself (result is then the brush).
     virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
 
-    // The window's control id of a named control (FirstControlId + index).
-    int ControlId(std::string_view name) const;
-
     // Gives a label the size of its text in its own font.
     static void FitLabel(HWND label);
 
 private:
     void CreateControls();
-    HWND CreateControl(const FormTable::Control& control, int id);
+    HWND CreateControl(const FormTable::Control& control);
     void CreateNameLabel(const FormTable::Control& control);
     bool NamesAField(const FormTable::Control& control) const;
     void UpdateExtent();

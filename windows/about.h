@@ -1,8 +1,8 @@
 #pragma once
 // The About window: the product, its version and its maker.
 //
-// For tests: Control("BitBtn1") is the close button, Control("Label1") ...
-// Control("Label6") the labels. Closing the window hides it; the application
+// For tests: Control(FormTable::Taboutform1Ids::BitBtn1) is the close button,
+// ...Label1 to Label6 the labels. Closing the window hides it; the application
 // destroys it when the program ends.
 
 #include "Forms.h"

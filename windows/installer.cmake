@@ -15,7 +15,7 @@
 
 set(program_target quenwick-varolune)
 set(program_icon "${generated}/varolune.ico")
-set(program_names "${generated}/form-resources.rc")
+set(program_names "${VAROLUNE_FORM_RESOURCES}")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(nsis_target amd64-unicode)

@@ -143,7 +143,7 @@ void Tpredictions::ReadPredictions()
 
 void Tpredictions::AppendToMemo(const std::string& lines)
 {
-    HWND memo = Control("Memo1");
+    HWND memo = Control(FormTable::TpredictionsIds::Memo1);
     if (lines.empty() || !memo)
         return;
     const LRESULT end = GetWindowTextLengthA(memo);

@@ -1,7 +1,7 @@
 #pragma once
 // The predictions window: the prediction log as it stood when it was opened.
 //
-// For tests: Control("Memo1") is its text box. Closing the window hides it;
+// For tests: Control(FormTable::TpredictionsIds::Memo1) is its text box. Closing the window hides it;
 // the application destroys it when the program ends.
 
 #include "Forms.h"
