@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "Centring.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -68,12 +70,6 @@ bool PressAccessKey(HWND form, char key)
     return false;
 }
 
-POINT CentredPosition(SIZE screen, SIZE window)
-{
-    // Integer division in C++ rounds toward zero, as the rule asks.
-    return POINT{std::max(0L, (screen.cx - window.cx) / 2), std::max(0L, (screen.cy - window.cy) / 2)};
-}
-
 Form::Form(const FormTable::Form& table) : table_(table), dpi_(ScreenDpi()) {}
 
 Form::~Form()
@@ -122,13 +118,13 @@ Form* Form::FromHandle(HWND window, UINT message, LPARAM lParam)
 void Form::Build(const char* className, HWND owner, HMENU menu)
 {
     font_ = CreateWindowFont(dpi_);
-    const SIZE size{Scale(table_.outerSize.width, dpi_), Scale(table_.outerSize.height, dpi_)};
-    POINT place{table_.designedPlace.left, table_.designedPlace.top};
+    const Centring::Size size{Scale(table_.outerSize.width, dpi_), Scale(table_.outerSize.height, dpi_)};
+    Centring::TopLeft place{table_.designedPlace.left, table_.designedPlace.top};
     if (!table_.hasDesignedPlace)
-        place = CentredPosition(SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
+        place = Centring::Place({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
     const std::string caption(table_.caption);
-    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.x, place.y, size.cx,
-                         size.cy, owner, menu, GetModuleHandleA(nullptr), this)) {
+    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.left, place.top,
+                         size.width, size.height, owner, menu, GetModuleHandleA(nullptr), this)) {
         // A window that was not made has not taken its menu.
         if (menu && IsMenu(menu))
             DestroyMenu(menu);

@@ -8,7 +8,7 @@
 //  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
 //    (MulDiv): outer sizes, control rectangles, the font height.
 //  - Labels are as large as their texts in their font, for good.
-//  - A window whose form has no designed place is centred by CentredPosition;
+//  - A window whose form has no designed place is centred (Centring.h);
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
 //  - Tabbing into an edit field selects its whole text; clicking does not.
@@ -56,10 +56,6 @@ HFONT CreateWindowFont(int dpi);
 // key as its access key, leaving the focus where it is, as the button's own
 // click does. False when no button has that key (a menu may).
 bool PressAccessKey(HWND form, char key);
-
-// Left and top of a centred window: halves of the full screen size minus the
-// window size, rounded toward zero, negatives taken as 0.
-POINT CentredPosition(SIZE screen, SIZE window);
 
 class Form {
 public:
