@@ -34,7 +34,7 @@ source scripts/wine-desktop.sh
 desktop_name=windows-user-test
 
 # What a build made, from the list that its configuration writes
-# (windows/installer.cmake): program, installer, version.
+# (windows/installer.cmake): program, installer, version, uninstall key.
 declare -A made64 made32
 read_made() {
     local -n into=$1
@@ -42,6 +42,9 @@ read_made() {
     [[ -f $list ]] || desktop_fail "$list is missing: is $2 a Windows build with the program?"
     # shellcheck disable=SC2034  # a name for the caller's array
     while IFS='=' read -r key value; do into["$key"]=$value; done <"$list"
+    for key in program installer version uninstall_key; do
+        [[ -n ${into[$key]:-} ]] || desktop_fail "$list names no $key: configure $2 again"
+    done
 }
 
 # version_value FILE KEY: a text of the Windows program FILE's version
@@ -145,7 +148,7 @@ desktop_say "File > Exit ended the program with 0 ($((SECONDS - stage_start)) s)
 
 # --- 3. The 64-bit installer ----------------------------------------------
 
-arp_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuenwickVarolune'
+arp_key="HKCU\\${made64[uninstall_key]}"
 # arp_values: the Add/Remove Programs entry's values into the array arp; fails
 # when there is no entry.
 declare -A arp
