@@ -57,6 +57,7 @@ version_value() {
 stage_start=$SECONDS
 read_made made64 "$build64"
 read_made made32 "$build32"
+program_captions "$build64"
 for build in "$build64" "$build32"; do
     cmake --build "$build" --target installer >/dev/null || desktop_fail "building the installer in $build failed"
 done
