@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DialogKeys.h"
 #include "IoError.h"
 #include "PredictionLog.h"
 #include "resource.h"
@@ -120,11 +121,7 @@ bool Application::DialogMessage(MSG& message)
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
     const bool isForm = std::any_of(forms_.begin(), forms_.end(),
                                     [root](const auto& form) { return form->Handle() == root; });
-    if (!isForm)
-        return false;
-    if (message.message == WM_SYSCHAR && Forms::PressAccessKey(root, static_cast<char>(message.wParam)))
-        return true;
-    return IsDialogMessageA(root, &message);
+    return isForm && DialogKeys::Translate(root, message);
 }
 
 void Application::HandleEvent(const std::function<void()>& handler) noexcept

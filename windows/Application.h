@@ -86,7 +86,8 @@ public:
     void Minimize();
 
     // Handles the keyboard's dialog keys (Tab, access keys, Enter, Escape,
-    // Space) for a message meant for one of the forms. True when it did.
+    // Space) for a message meant for one of the forms (DialogKeys). True
+    // when it did.
     bool DialogMessage(MSG& message);
 
     // Remembers which form the user last worked in, to return to it when the

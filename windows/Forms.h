@@ -1,17 +1,17 @@
 #pragma once
-// What the three windows share: the window font, dpi scaling, the centring
-// rule, building a window and its controls from its form, keeping the
-// keyboard focus across activations, and a client area whose controls never
-// move with the window's size (scroll bars appear instead).
+// A window of the program built from its form, and what the three windows
+// share: the window font at the screen's dpi, its place on the screen, its
+// controls made from the form's table, and the shared parts of its messages.
 //
 // Contract:
 //  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
-//    (MulDiv): outer sizes, control rectangles, the font height.
-//  - Labels are as large as their texts in their font, for good.
+//    (WindowFont): outer sizes, control rectangles, the font height.
+//  - Labels are as large as their texts in their font, for good (LabelSize).
 //  - A window whose form has no designed place is centred (Centring.h);
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
-//  - Tabbing into an edit field selects its whole text; clicking does not.
+//  - The controls never move with the window's size (ScrollingClient), and
+//    the keyboard works as in a dialog (DialogKeys).
 //  - A screen reader names each control as the form does: a field by the
 //    label that names it (its buddy), a control the form gives an
 //    accessible name by that name, the others by their own texts.
@@ -24,7 +24,9 @@
 // Control(FormTable::TmainIds::Edit1) its control of that id. The menu's
 // command ids are FormTable::TmainIds::Exit1 etc. (FormTables.h).
 
+#include "DialogKeys.h"
 #include "FormTable.h"
+#include "ScrollingClient.h"
 
 #include <windows.h>
 
@@ -39,23 +41,6 @@ class WindowCreationError final : public std::runtime_error {
 public:
     WindowCreationError();
 };
-
-// "MS Sans Serif" 8 points: 11 pixels high at 96 dpi.
-inline constexpr char WindowFontFace[] = "MS Sans Serif";
-inline constexpr int WindowFontHeight = -11;
-inline constexpr int DesignedDpi = 96;
-
-// The screen's dots per inch (the system dpi the manifest asks for).
-int ScreenDpi();
-// value at 96 dpi, at dpi.
-int Scale(int value, int dpi);
-// The window font at dpi. The caller deletes it.
-HFONT CreateWindowFont(int dpi);
-
-// Alt+key in a form: presses the enabled push button whose caption marks
-// key as its access key, leaving the focus where it is, as the button's own
-// click does. False when no button has that key (a menu may).
-bool PressAccessKey(HWND form, char key);
 
 class Form {
 public:
@@ -113,28 +98,19 @@ protected:
     // the colours itself (result is then the brush).
     virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
 
-    // Gives a label the size of its text in its own font.
-    static void FitLabel(HWND label);
-
 private:
     void CreateControls();
     HWND CreateControl(const FormTable::Control& control);
     void CreateNameLabel(const FormTable::Control& control);
     bool NamesAField(const FormTable::Control& control) const;
-    void UpdateExtent();
-    void UpdateScrollBars();
-    void ScrollTo(int bar, int position);
-    void OnScroll(int bar, WPARAM wParam);
 
     const FormTable::Form& table_;
     HWND handle_ = nullptr;
     int dpi_;
     HFONT font_ = nullptr;
     std::vector<HWND> controls_;  // in the order of the form's table
-    HWND focus_ = nullptr;         // the control that gets the focus on activation
-    SIZE extent_{0, 0};            // right and bottom of the controls, unscrolled
-    POINT scroll_{0, 0};           // how far the client area is scrolled
-    bool updatingScrollBars_ = false;
+    ScrollingClient client_;
+    DialogKeys::Focus focus_;
 };
 
 }  // namespace Forms

@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "FormTables.h"
+#include "LabelSize.h"
+#include "WindowFont.h"
 
 #include <algorithm>
 #include <string>
@@ -73,11 +75,11 @@ Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
     SetWindowTextA(version, text.c_str());
 
     // The product's name has a font of its own (the same face and size).
-    nameFont_ = Forms::CreateWindowFont(Dpi());
+    nameFont_ = WindowFont::Create(Dpi());
     SendMessageA(Control(Ids::Label5), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
 
     for (const FormTable::ControlId label : Labels)
-        FitLabel(Control(label));
+        LabelSize::Fit(Control(label));
     CentreLabels();
     GiveCloseGlyph();
 
@@ -114,7 +116,7 @@ void Taboutform1::GiveCloseGlyph()
 {
     // The glyph's size is the form's, at 96 dpi.
     const auto& designed = Designed(Ids::BitBtn1).glyph;
-    glyph_ = MakeCloseGlyph(Forms::Scale(designed.width, Dpi()), Forms::Scale(designed.height, Dpi()));
+    glyph_ = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()));
     if (!glyph_)
         return;
     BUTTON_IMAGELIST images{};
