@@ -66,24 +66,25 @@ def prop(widget, name):
     return None
 
 
-def text_of(widget, name):
+def value_of(widget, name, kind):
+    """The text of a property's value, which must be of that kind ("string",
+    "bool"); None when the widget does not set the property."""
     p = prop(widget, name)
     if p is None:
         return None
-    s = p.find("string")
-    if s is None:
-        raise FormError(f"{widget.get('name')}: property {name} is not a string")
-    return s.text or ""
+    value = p.find(kind)
+    if value is None:
+        raise FormError(f"{widget.get('name')}: property {name} is not a {kind}")
+    return value.text or ""
+
+
+def text_of(widget, name):
+    return value_of(widget, name, "string")
 
 
 def bool_of(widget, name, default):
-    p = prop(widget, name)
-    if p is None:
-        return default
-    b = p.find("bool")
-    if b is None:
-        raise FormError(f"{widget.get('name')}: property {name} is not a bool")
-    return b.text == "true"
+    value = value_of(widget, name, "bool")
+    return default if value is None else value == "true"
 
 
 def rect_of(widget):
