@@ -3,6 +3,7 @@
 #include "Centring.h"
 #include "LabelSize.h"
 #include "WindowFont.h"
+#include "WindowObject.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,7 +18,10 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 WindowCreationError::WindowCreationError() : std::runtime_error("Error creating window") {}
 
-Form::Form(const FormTable::Form& table) : table_(table), dpi_(WindowFont::ScreenDpi()) {}
+Form::Form(const FormTable::Form& table, Closing closing)
+    : table_(table), closing_(closing), dpi_(WindowFont::ScreenDpi())
+{
+}
 
 Form::~Form()
 {
@@ -32,47 +36,40 @@ Form::~Form()
         DeleteObject(font_);
 }
 
-void Form::RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon)
+void Form::RegisterClass(const Owner& owner) const
 {
+    // One class per form, named as the form, registered once.
+    const std::string className(table_.name);
     WNDCLASSEXA existing{};
     existing.cbSize = sizeof existing;
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (GetClassInfoExA(instance, className, &existing))
+    if (GetClassInfoExA(instance, className.c_str(), &existing))
         return;
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProc;
+    windowClass.lpfnWndProc = &Form::WindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hIconSm = smallIcon;
+    windowClass.hIcon = owner.icon;
+    windowClass.hIconSm = owner.smallIcon;
     windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = className;
+    windowClass.lpszClassName = className.c_str();
     RegisterClassExA(&windowClass);
 }
 
-Form* Form::FromHandle(HWND window, UINT message, LPARAM lParam)
+void Form::Build(const Owner& owner, HMENU menu)
 {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-        return form;
-    }
-    return reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-void Form::Build(const char* className, HWND owner, HMENU menu)
-{
+    RegisterClass(owner);
+    owner_ = owner.window;
     font_ = WindowFont::Create(dpi_);
     const Centring::Size size{WindowFont::Scale(table_.outerSize.width, dpi_),
                               WindowFont::Scale(table_.outerSize.height, dpi_)};
     Centring::TopLeft place{table_.designedPlace.left, table_.designedPlace.top};
     if (!table_.hasDesignedPlace)
         place = Centring::Place({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
-    const std::string caption(table_.caption);
-    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className, caption.c_str(), FormStyle, place.left, place.top,
-                         size.width, size.height, owner, menu, GetModuleHandleA(nullptr), this)) {
+    const std::string className(table_.name), caption(table_.caption);
+    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), caption.c_str(), FormStyle, place.left, place.top,
+                         size.width, size.height, owner.window, menu, GetModuleHandleA(nullptr), this)) {
         // A window that was not made has not taken its menu.
         if (menu && IsMenu(menu))
             DestroyMenu(menu);
@@ -231,7 +228,13 @@ void Form::FocusControl(HWND control) { focus_.Set(handle_, control); }
 
 bool Form::ControlColour(HWND, HDC, LRESULT&) { return false; }
 
-LRESULT Form::DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Form* form = WindowObject(window, message, lParam, &Form::handle_);
+    return form ? form->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT Form::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
     if (HandleShared(message, wParam, lParam, result))
@@ -243,6 +246,17 @@ bool Form::HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 {
     result = 0;
     switch (message) {
+    case WM_ACTIVATE:
+        // The owner hears of it, to come back to this window later.
+        if (LOWORD(wParam) != WA_INACTIVE && owner_)
+            SendMessageA(owner_, FormActivated, 0, reinterpret_cast<LPARAM>(handle_));
+        return focus_.Handle(handle_, message, wParam, lParam, result);
+    case WM_CLOSE:
+        if (closing_ != Closing::Hides)
+            return false;
+        closed_ = true;
+        ShowWindow(handle_, SW_HIDE);
+        return true;
     case WM_CTLCOLORSTATIC:
         return ControlColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), result);
     case WM_NCDESTROY:

@@ -1,7 +1,9 @@
 #pragma once
-// A window of the program built from its form, and what the three windows
-// share: the window font at the screen's dpi, its place on the screen, its
-// controls made from the form's table, and the shared parts of its messages.
+// A window of the program built from its form, and what every window does
+// alike: its window class and procedure, its controls made from the form's
+// table, the window font at the screen's dpi, its place on the screen, the
+// activation notice to its owner, closing, and the shared parts of its
+// messages (scrolling, focus, dialog keys).
 //
 // Contract:
 //  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
@@ -15,6 +17,9 @@
 //  - A screen reader names each control as the form does: a field by the
 //    label that names it (its buddy), a control the form gives an
 //    accessible name by that name, the others by their own texts.
+//  - Each activation of a window is told to its owner (FormActivated).
+//  - A form made with Closing::Hides hides its window when it is closed, and
+//    is Closed() from then on; the window stays until the form goes.
 //  - A window that cannot be made, or any of whose controls cannot, raises
 //    WindowCreationError and leaves nothing of itself behind.
 // Not done here: what a window does with its controls (Unit1, scores,
@@ -42,6 +47,22 @@ public:
     WindowCreationError();
 };
 
+// What owns the windows: the window that owns them (the one with the
+// program's task-bar entry) and the icons of their window classes.
+struct Owner {
+    HWND window;
+    HICON icon;
+    HICON smallIcon;
+};
+
+// Sent to the owner's window whenever a form's window is activated; lParam
+// is the form's window.
+inline constexpr UINT FormActivated = WM_APP;
+
+// What closing a form's window does: the window's own procedure or the
+// system's default (Default), or hide it (Hides).
+enum class Closing { Default, Hides };
+
 class Form {
 public:
     virtual ~Form();
@@ -56,33 +77,25 @@ public:
     const FormTable::Control& Designed(FormTable::ControlId id) const;
     const FormTable::Form& Table() const noexcept { return table_; }
     int Dpi() const noexcept { return dpi_; }
+    // Whether the window was closed (only a form that hides on close is).
+    bool Closed() const noexcept { return closed_; }
 
 protected:
-    explicit Form(const FormTable::Form& table);
+    Form(const FormTable::Form& table, Closing closing);
 
-    // Registers a window class of the program (once per class name), with
-    // the program's icons.
-    static void RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon);
+    // Makes the window (not shown yet), of the window class named as the
+    // form, owned by owner's window, with its menu and the controls of its
+    // form. Throws WindowCreationError when the window or a control is not
+    // made; the menu then goes too, and the destructor takes the rest.
+    void Build(const Owner& owner, HMENU menu = nullptr);
 
-    // The form behind a window of one of the program's classes: on
-    // WM_NCCREATE it is taken from CreateWindowExA's parameter and kept with
-    // the window; nullptr before that and after WM_NCDESTROY.
-    static Form* FromHandle(HWND window, UINT message, LPARAM lParam);
-
-    // Makes the window (not shown yet) of a registered class, owned by owner,
-    // with its menu and the controls of its form. Throws WindowCreationError
-    // when the window or a control is not made; the menu then goes too, and
-    // the destructor takes the rest.
-    void Build(const char* className, HWND owner, HMENU menu);
-
-    // The messages every window handles alike: sizes and scrolling, focus,
-    // the dialog keys' messages, control colours, the end of the window.
-    // True when the message was handled; result is then the answer.
-    bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // What a window does with a message it does not handle itself: the
-    // shared handling above, else the system's default. Takes the window
+    // The window's own procedure: a window overrides it for the messages it
+    // handles itself and passes the rest on to Form::Proc, which handles
+    // what every window handles alike (sizes and scrolling, focus and the
+    // dialog keys' messages, activation, closing, control colours, the end
+    // of the window) and leaves the others to the system. Takes the window
     // from the message, as the form lets go of it at WM_NCDESTROY.
-    LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Gives the control the focus now and whenever the window is activated
     // again.
@@ -99,18 +112,25 @@ protected:
     virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
 
 private:
+    // The one window procedure of the forms' classes: to the form's Proc.
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void RegisterClass(const Owner& owner) const;
+    bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void CreateControls();
     HWND CreateControl(const FormTable::Control& control);
     void CreateNameLabel(const FormTable::Control& control);
     bool NamesAField(const FormTable::Control& control) const;
 
     const FormTable::Form& table_;
+    const Closing closing_;
     HWND handle_ = nullptr;
+    HWND owner_ = nullptr;
     int dpi_;
     HFONT font_ = nullptr;
     std::vector<HWND> controls_;  // in the order of the form's table
     ScrollingClient client_;
     DialogKeys::Focus focus_;
+    bool closed_ = false;
 };
 
 }  // namespace Forms

@@ -12,17 +12,13 @@ namespace Unit1 {
 Tmain* main = nullptr;
 
 namespace {
-constexpr char WindowClass[] = "Tmain";
 namespace Ids = FormTable::TmainIds;
 }  // namespace
 
-Tmain::Tmain() : Form(FormTable::Tmain)
+Tmain::Tmain() : Form(FormTable::Tmain, Forms::Closing::Default)
 {
-    const Application& application = Application::Instance();
-    RegisterFormClass(WindowClass, &Tmain::WindowProc, application.Icon(), application.SmallIcon());
     const std::string menuName(FormTable::Tmain.menuName);
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str());
-    Build(WindowClass, application.Handle(), menu);
+    Build(Application::Instance().FormOwner(), LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str()));
     FocusControl(Control(Ids::Edit1));
 }
 
@@ -62,12 +58,6 @@ void Tmain::Scores1Click()
 
 void Tmain::About1Click() { about::aboutform1 = &Application::Instance().CreateForm<about::Taboutform1>(); }
 
-LRESULT CALLBACK Tmain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<Tmain*>(FromHandle(window, message, lParam));
-    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-}
-
 LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Application& application = Application::Instance();
@@ -98,14 +88,10 @@ LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // are open; they are destroyed with it once the loop has stopped.
         application.Terminate(0);
         return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            application.FormActivated(window);
-        break;
     default:
         break;
     }
-    return DefaultProc(window, message, wParam, lParam);
+    return Form::Proc(window, message, wParam, lParam);
 }
 
 int Run(int, char**)

@@ -40,8 +40,7 @@ public:
     void About1Click();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     std::string TextOf(FormTable::ControlId control) const;
     void SetTextOf(FormTable::ControlId control, const std::string& text);
 };

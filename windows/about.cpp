@@ -14,7 +14,6 @@ Taboutform1* aboutform1 = nullptr;
 
 namespace {
 
-constexpr char WindowClass[] = "Taboutform1";
 namespace Ids = FormTable::Taboutform1Ids;
 
 // The labels, top to bottom.
@@ -60,11 +59,9 @@ HIMAGELIST MakeCloseGlyph(int width, int height)
 
 }  // namespace
 
-Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
+Taboutform1::Taboutform1() : Form(FormTable::Taboutform1, Forms::Closing::Hides)
 {
-    const Application& application = Application::Instance();
-    RegisterFormClass(WindowClass, &Taboutform1::WindowProc, application.Icon(), application.SmallIcon());
-    Build(WindowClass, application.Handle(), nullptr);
+    Build(Application::Instance().FormOwner());
 
     HWND version = Control(Ids::Label6);
     const int length = GetWindowTextLengthA(version);
@@ -138,12 +135,6 @@ bool Taboutform1::ControlColour(HWND control, HDC dc, LRESULT& result)
     return true;
 }
 
-LRESULT CALLBACK Taboutform1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<Taboutform1*>(FromHandle(window, message, lParam));
-    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-}
-
 LRESULT Taboutform1::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -152,18 +143,10 @@ LRESULT Taboutform1::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             Application::Instance().HandleEvent([this] { BitBtn1Click(); });
         // Escape (IDCANCEL) and Enter elsewhere (IDOK) do nothing.
         return 0;
-    case WM_CLOSE:
-        // Closing hides the window; the program destroys it when it ends.
-        ShowWindow(window, SW_HIDE);
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            Application::Instance().FormActivated(window);
-        break;
     default:
         break;
     }
-    return DefaultProc(window, message, wParam, lParam);
+    return Form::Proc(window, message, wParam, lParam);
 }
 
 }  // namespace about

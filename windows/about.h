@@ -20,8 +20,7 @@ public:
     void BitBtn1Click();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlColour(HWND control, HDC dc, LRESULT& result) override;
     void CentreLabels();
     void GiveCloseGlyph();

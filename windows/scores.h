@@ -34,11 +34,7 @@ public:
     void ReadPredictions();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void AppendToMemo(const std::string& lines);
-
-    bool closed_ = false;
 };
 
 // The latest predictions window.
