@@ -117,14 +117,18 @@ desktop_helper() {
 desktop_track() { desktop_pids+=("$1"); }
 
 # desktop_check_helpers: fails naming the first helper that has ended, with
-# its exit status.
+# its exit status (which only the shell that started it can know).
 desktop_check_helpers() {
-    local i status
+    local i status how
     for i in "${!desktop_helpers[@]}"; do
         desktop_running "${desktop_helpers[i]}" && continue
-        status=0
-        wait "${desktop_helpers[i]}" 2>/dev/null || status=$?
-        desktop_fail "${desktop_helper_names[i]} ended (exit status $status); see ${desktop_helper_names[i]}.log"
+        how=ended
+        if [[ $BASHPID == "$desktop_shell" ]]; then
+            status=0
+            wait "${desktop_helpers[i]}" 2>/dev/null || status=$?
+            how="ended (exit status $status)"
+        fi
+        desktop_fail "${desktop_helper_names[i]} $how; see ${desktop_helper_names[i]}.log"
     done
 }
 
