@@ -119,6 +119,17 @@ run_once() {
     scripts/windows-user-test.sh || { status=1; echo "FAILED: the Windows user stage"; }
     return "$status"
 }
+# summary LOG: what failed in a run: the stages, the tests that ctest names,
+# and the message of each desktop that failed (the line before the ends of
+# its logs) with where the logs are.
+summary() {
+    awk '/^FAILED: / { print; next }
+         /^The following tests FAILED:/ { list = 1 }
+         list { print; if (/^Errors while running CTest/) list = 0; message = ""; next }
+         /^--- (the last lines of .*:|.* is empty)$/ { if (!tail && message != "") print message; tail = 1; next }
+         /: the logs are kept in / { tail = 0; message = ""; print; next }
+         !tail { message = $0 }' "$1"
+}
 passed=0 failed=0
 for run in $(seq "$runs"); do
     log=$logs/run-$run.log
@@ -138,9 +149,7 @@ for run in $(seq "$runs"); do
     else
         failed=$((failed + 1))
         printf 'run %d/%d: FAILED (%d s), output in %s:\n' "$run" "$runs" $((SECONDS - start)) "$log"
-        { grep -e '^FAILED: ' -e ': waited .* in vain' -e ' ended (exit status' -e 'was not ready after' \
-              -e 'outlived its server' "$log" || true; sed -n '/tests failed out of/,$p' "$log"; } |
-            sed 's/^/    /'
+        summary "$log" | sed 's/^/    /'
         [[ ! -d $VAROLUNE_DESKTOP_LOGS ]] || echo "    desktop logs in $VAROLUNE_DESKTOP_LOGS"
     fi
 done

@@ -37,20 +37,29 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-failed=0
+failed=0 case_failed=0
 bad() {
     echo "FAIL  $name: $*"
-    failed=1
+    failed=1 case_failed=1
+}
+# end_case: the verdict on the case, with what it said when it failed.
+end_case() {
+    if [[ $case_failed -eq 0 ]]; then
+        echo "ok    $name"
+    else
+        sed 's/^/      | /' "$dir/err"
+    fi
 }
 
 # run_case NAME STATUS BOUND [--term]: runs the case script that is read from
 # stdin, after the library has been sourced and desktop_begin called, with
-# the patience in $patience, for at most BOUND seconds, then checks that it
-# ended with STATUS and left nothing. With --term it gets TERM once it has
-# made the file $dir/ready. What it said is in $err.
+# the patience in $patience, for at most BOUND seconds, in the directory $dir
+# (also its mark), then checks that it ended with STATUS and left nothing.
+# With --term it gets TERM once it has made the file $dir/ready. What it said
+# is in $err; end_case gives the verdict once all is checked.
 run_case() {
-    name=$1
-    local status=$2 bound=$3 term=${4:-} before=$failed
+    name=$1 case_failed=0
+    local status=$2 bound=$3 term=${4:-}
     dir=$work/$1
     mkdir -p "$dir/tmp"
     {
@@ -85,16 +94,11 @@ run_case() {
     else
         [[ -n $kept ]] || bad "kept no logs although it failed"
     fi
-    if [[ $failed -eq $before ]]; then
-        echo "ok    $name"
-    else
-        sed 's/^/      | /' "$dir/err"
-    fi
 }
 # said TEXT: the case said that (an extended regular expression), on stderr.
 said() { grep -Eq -- "$1" <<<"$err" || bad "did not say /$1/"; }
 # kept LOG: that log was kept.
-kept() { [[ -n $(find "$dir/keep" -name "$1") ]] || bad "did not keep $1"; }
+kept() { [[ -n $(find "$dir/keep" -name "$1" 2>/dev/null) ]] || bad "did not keep $1"; }
 
 # A patience far beyond each case's bound: a wait that is not cut short by a
 # dead helper shows as a case that did not end.
@@ -112,9 +116,10 @@ CASE
     said '^openbox-dies: openbox ended \(exit status [0-9]+\)'
     said 'A window manager is already running'
     kept openbox.log
+    end_case
 
-    # The display that went is named, not the window manager that cannot
-    # start without it.
+    # A display that goes while the window manager is awaited is named:
+    # every helper is watched, not only the one awaited.
     run_case xvfb-dies 1 60 <<'CASE'
 desktop_xvfb 640 480
 kill -KILL "${desktop_helpers[0]}"
@@ -123,6 +128,7 @@ desktop_openbox
 CASE
     said '^xvfb-dies: Xvfb ended \(exit status 137\)'
     kept Xvfb.log
+    end_case
 
     # A helper that lives but never gets ready: the wait ends after the
     # patience, showing what the helper's processes do.
@@ -133,6 +139,7 @@ desktop_ready sleeper false
 CASE
     said '^never-ready: sleeper was not ready after 2 s'
     said 'sleep 600'
+    end_case
     patience=600
 
     run_case passes 0 60 <<'CASE'
@@ -140,6 +147,7 @@ desktop_xvfb 640 480
 desktop_openbox
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 CASE
+    end_case
 
     run_case fails 3 60 <<'CASE'
 desktop_xvfb 640 480
@@ -149,6 +157,7 @@ CASE
     kept Xvfb.log
     kept openbox.log
     said '^fails: the logs are kept in '
+    end_case
 
     # Stopped while it runs something in the foreground.
     run_case stopped 143 60 --term <<'CASE'
@@ -158,6 +167,7 @@ touch "$VAROLUNE_DESKTOP_TEST_MARK/ready"
 desktop_run sleep 600
 CASE
     kept openbox.log
+    end_case
 elif [[ $group == wine ]]; then
     # shellcheck source=tests/support/desktop.sh
     if ! (source "$library" && [[ -x $WINE && -x $WINESERVER ]]); then
@@ -187,6 +197,7 @@ CASE
     # Still running at the end: Wine's server ends it, and that is no fault.
     run_case wine-orderly 0 300 <<<"$wine_program"
     if grep -q 'outlived' <<<"$err"; then bad "named processes that Wine's server ended"; fi
+    end_case
 
     # The program stopped, then its server killed: it keeps running, as a
     # Wine program did whose server had gone, and only its environment
@@ -204,6 +215,7 @@ CASE
     program=$(cat "$work/wine-outlives-server/program" 2>/dev/null || true)
     [[ -n $program ]] || bad "the case did not say which program it stopped"
     said "^$program C:.*cmd\.exe /c pause\$"
+    end_case
 else
     echo "usage: desktop-test.sh LIBRARY helpers|wine" >&2
     exit 2
