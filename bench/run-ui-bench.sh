@@ -44,7 +44,6 @@ if [[ -z $probe || ! -f $probe ]]; then
     echo "run-ui-bench: the probe library is missing in $build/bench/ui" >&2
     exit 1
 fi
-command -v Xvfb >/dev/null || { echo "run-ui-bench: Xvfb is missing (Debian: xvfb)" >&2; exit 1; }
 
 # A display of our own (tests/support/desktop.sh); the logs and the results
 # are made in its work directory, and its logs stay in the build directory
