@@ -26,9 +26,14 @@ marked() {
 }
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
-    local dir pid
+    local dir pids end=$((SECONDS + 30))
     for dir in "$work"/*/; do
-        for pid in $(marked "${dir%/}" | cut -d ' ' -f 1); do kill -KILL "$pid" 2>/dev/null || true; done
+        # A Wine program whose server is killed may start a new one.
+        while pids=$(marked "${dir%/}" | cut -d ' ' -f 1) && [[ -n $pids ]] && ((SECONDS < end)); do
+            # shellcheck disable=SC2086  # one pid a word
+            kill -KILL $pids 2>/dev/null || true
+            sleep 0.1
+        done
     done
     rm -rf "$work"
 }
@@ -64,6 +69,7 @@ run_case() {
     mkdir -p "$dir/tmp"
     {
         echo "set -euo pipefail"
+        echo "library='$library'"
         echo "source '$library'"
         echo "desktop_begin $name"
         cat
@@ -211,10 +217,22 @@ server=$(of_prefix "$WINESERVER")
 kill -KILL "$server"
 CASE
 )
-    said '^wine-outlives-server: these processes of the Wine prefix outlived its server and were ended:'
+    said "^wine-outlives-server: these processes of its Wine prefixes outlived Wine's server and were ended:"
     program=$(cat "$work/wine-outlives-server/program" 2>/dev/null || true)
     [[ -n $program ]] || bad "the case did not say which program it stopped"
     said "^$program C:.*cmd\.exe /c pause\$"
+    end_case
+
+    # A test that made a prefix of its own under the stage's TMPDIR and was
+    # killed (as ctest kills one that overran its time) leaves that prefix's
+    # server and services running: the stage ends them and names them.
+    run_case wine-killed-test 1 300 <<'CASE'
+export LC_ALL=C
+desktop_wine_prefix
+bash -c 'source "$0"; desktop_begin killed-test; desktop_wine_prefix; kill -KILL $$' "$library" || true
+CASE
+    said "^wine-killed-test: these processes of its Wine prefixes outlived Wine's server and were ended:"
+    said '^[0-9]+ [^ ]*wineserver'
     end_case
 else
     echo "usage: desktop-test.sh LIBRARY helpers|wine" >&2

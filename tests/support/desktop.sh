@@ -24,20 +24,23 @@
 # Each helper runs in a session of its own (setsid), which holds what it
 # starts, its output in $desktop_work/NAME.log. When the shell exits, however it ends (EXIT, or
 # TERM, INT, HUP), desktop_end takes it all down:
-#   1. Wine's server is told to end its programs and itself (wineserver -k,
+#   1. what desktop_run runs and the processes handed to desktop_track
+#      (TERM, then KILL after $desktop_grace seconds);
+#   2. Wine's server is told to end its programs and itself (wineserver -k,
 #      then -w), each within the patience;
-#   2. any process still carrying the prefix in its environment (WINEPREFIX
-#      in /proc/PID/environ), whatever its name, and that does not end by
-#      itself within $desktop_grace seconds, is ended and named, and the
-#      shell's exit status becomes 1: a Wine program whose server was gone
-#      keeps running for ever otherwise, with no path of ours in its name;
-#   3. the processes handed to desktop_track, then each helper's session,
-#      the last started first (TERM, then KILL after the grace); a process
-#      that outlives even KILL is named and fails the run;
-#   4. on failure the logs (*.log in the work directory) are kept in a new
+#   3. any process still carrying that prefix in its environment, or another
+#      one in the work directory (as a test makes under TMPDIR), is ended and
+#      named, whatever its name, unless it ends by itself within the grace,
+#      and the shell's exit status becomes 1: WINEPREFIX in /proc/PID/environ
+#      is all that tells, and a Wine program whose server has gone keeps
+#      running for ever;
+#   4. each helper's session, the last started first (TERM, then KILL after
+#      the grace); a process that outlives even KILL is named and fails the
+#      run;
+#   5. on failure the logs (*.log in the work directory) are kept in a new
 #      directory under $desktop_keep (from VAROLUNE_DESKTOP_LOGS, else what
 #      the caller set, else ./desktop-logs) and their last lines printed;
-#   5. the work directory goes.
+#   6. the work directory goes.
 #
 # Also: desktop_helper, desktop_ready and desktop_track for what a caller
 # starts itself, desktop_run (a command in the foreground that signals still
@@ -246,12 +249,12 @@ desktop_describe() {
     echo "$1 ${line%"${line##*[! ]}"}"
 }
 
-# desktop_prefix_processes PREFIX: "PID command line" of each process whose
-# environment has WINEPREFIX=PREFIX, one a line. One grep reads them all,
-# without that variable, so that it does not find itself.
-desktop_prefix_processes() {
+# desktop_wine_processes: "PID command line" of each process whose
+# environment has a WINEPREFIX in the work directory, one a line. One grep
+# reads them all, without that variable, so that it does not find itself.
+desktop_wine_processes() {
     local files file pid
-    files=$(env -u WINEPREFIX grep -lsxzF "WINEPREFIX=$1" /proc/[0-9]*/environ) || true
+    files=$(env -u WINEPREFIX grep -lszF "WINEPREFIX=$desktop_work/" /proc/[0-9]*/environ) || true
     for file in $files; do
         pid=${file#/proc/}
         pid=${pid%/environ}
@@ -271,19 +274,26 @@ desktop_until_gone() {
     echo "$left"
 }
 
-# desktop_end_prefix: ends what the prefix runs; prints the processes it had
-# to end itself.
-desktop_end_prefix() {
+# desktop_end_wine: ends what the prefixes run; prints the processes it had
+# to end itself. A Wine program that loses its server starts a new one, even
+# a new prefix, so the ending goes on until none is left.
+desktop_end_wine() {
     WINEPREFIX=$desktop_prefix timeout "$desktop_patience" "$WINESERVER" -k >/dev/null 2>&1
     WINEPREFIX=$desktop_prefix timeout "$desktop_patience" "$WINESERVER" -w >/dev/null 2>&1
-    local left
-    left=$(desktop_until_gone "$desktop_grace" desktop_prefix_processes "$desktop_prefix")
+    local left seen end
+    left=$(desktop_until_gone "$desktop_grace" desktop_wine_processes)
     [[ -n $left ]] || return 0
-    echo "$left"
+    seen=$left
     desktop_signal TERM "$left"
-    left=$(desktop_until_gone "$desktop_grace" desktop_prefix_processes "$desktop_prefix")
-    desktop_signal KILL "$left"
-    left=$(desktop_until_gone "$desktop_grace" desktop_prefix_processes "$desktop_prefix")
+    left=$(desktop_until_gone "$desktop_grace" desktop_wine_processes)
+    end=$((SECONDS + desktop_grace))
+    while [[ -n $left ]] && ((SECONDS < end)); do
+        seen+=$'\n'$left
+        desktop_signal KILL "$left"
+        sleep 0.1
+        left=$(desktop_wine_processes)
+    done
+    sort -n -u <<<"$seen"
     [[ -z $left ]] || echo "(still running after KILL:)
 $left"
 }
@@ -360,17 +370,17 @@ desktop_end() {
     set +e
     trap '' HUP INT TERM
     local left i
+    for i in $desktop_foreground "${desktop_pids[@]}"; do
+        desktop_end_process "$i"
+    done
     if [[ -n $desktop_prefix ]]; then
-        left=$(desktop_end_prefix)
+        left=$(desktop_end_wine)
         if [[ -n $left ]]; then
-            echo "$desktop_name: these processes of the Wine prefix outlived its server and were ended:" >&2
+            echo "$desktop_name: these processes of its Wine prefixes outlived Wine's server and were ended:" >&2
             echo "$left" >&2
             status=1
         fi
     fi
-    for i in $desktop_foreground "${desktop_pids[@]}"; do
-        desktop_end_process "$i"
-    done
     for ((i = ${#desktop_helpers[@]} - 1; i >= 0; i--)); do
         left=$(desktop_end_session "${desktop_helpers[i]}")
         if [[ -n $left ]]; then
