@@ -223,6 +223,18 @@ CASE
     said "^$program C:.*cmd\.exe /c pause\$"
     end_case
 
+    # Stopped while Wine makes the prefix: the prefix goes, and what the end
+    # says reaches the stage's own output, not a log.
+    run_case wine-stopped 143 300 --term <<'CASE'
+export LC_ALL=C
+(until [[ -e $desktop_work/prefix/drive_c ]]; do sleep 0.1; done; touch "$VAROLUNE_DESKTOP_TEST_MARK/ready") &
+desktop_wine_prefix
+desktop_run sleep 600
+CASE
+    said '^wine-stopped: the logs are kept in '
+    kept wineboot.log
+    end_case
+
     # A test that made a prefix of its own under the stage's TMPDIR and was
     # killed (as ctest kills one that overran its time) leaves that prefix's
     # server and services running: the stage ends them and names them.

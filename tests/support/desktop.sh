@@ -22,8 +22,8 @@
 # is generous; a dead helper costs no waiting at all.
 #
 # Each helper runs in a session of its own (setsid), which holds what it
-# starts, its output in $desktop_work/NAME.log. When the shell exits, however it ends (EXIT, or
-# TERM, INT, HUP), desktop_end takes it all down:
+# starts, its output in $desktop_work/NAME.log. When the shell exits, however
+# it ends (EXIT, or TERM, INT, HUP), desktop_end takes it all down:
 #   1. what desktop_run runs and the processes handed to desktop_track
 #      (TERM, then KILL after $desktop_grace seconds);
 #   2. Wine's server is told to end its programs and itself (wineserver -k,
@@ -43,9 +43,9 @@
 #   6. the work directory goes.
 #
 # Also: desktop_helper, desktop_ready and desktop_track for what a caller
-# starts itself, desktop_run (a command in the foreground that signals still
-# interrupt), desktop_check_helpers, desktop_running, desktop_fail,
-# desktop_say.
+# starts itself, desktop_run and desktop_wait (a command in the foreground
+# that signals still interrupt), desktop_check_helpers, desktop_running,
+# desktop_fail, desktop_say.
 #
 # Not done here: what runs on the desktop and waiting for its states (the
 # callers; scripts/wine-desktop.sh for the Windows program).
@@ -92,7 +92,8 @@ desktop_begin() {
         desktop_fail "the patience must be a whole number of seconds, not \"$desktop_patience\""
     desktop_keep=${VAROLUNE_DESKTOP_LOGS:-${desktop_keep:-desktop-logs}}
     [[ $desktop_keep == /* ]] || desktop_keep=$PWD/$desktop_keep
-    desktop_helpers=() desktop_helper_names=() desktop_pids=() desktop_foreground='' desktop_prefix='' desktop_ended=false
+    desktop_helpers=() desktop_helper_names=() desktop_pids=()
+    desktop_foreground='' desktop_prefix='' desktop_ended=false
     desktop_shell=$BASHPID
     desktop_work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-$desktop_name.XXXXXX")
     trap desktop_end EXIT
@@ -103,8 +104,8 @@ desktop_begin() {
 
 # desktop_helper NAME COMMAND...: starts COMMAND in the background in a
 # session of its own, its output in $desktop_work/NAME.log; its pid (which is
-# the session's id) in $desktop_helper_pid. Redirections on the call
-# reach the command (desktop_helper X cmd 3>file).
+# the session's id) in $desktop_helper_pid. Redirections on the call reach
+# the command (desktop_helper X cmd 3>file).
 desktop_helper() {
     local name=$1
     shift
@@ -156,13 +157,20 @@ $(ps -o pid=,stat=,wchan:24=,etime=,args= --sid "$session" 2>/dev/null || echo "
 }
 
 # desktop_run COMMAND...: runs COMMAND and returns its exit status, in the
-# background and waited for, so that TERM, INT and HUP end the shell (and
-# with it the desktop) at once rather than after COMMAND.
+# background and waited for (desktop_wait), so that TERM, INT and HUP end the
+# shell (and with it the desktop) at once rather than after COMMAND. Not
+# with redirections on the call: the shell's end would run under them too.
 desktop_run() {
     "$@" &
-    local pid=$! status=0
-    desktop_foreground=$pid
-    wait "$pid" || status=$?
+    desktop_wait $!
+}
+
+# desktop_wait PID: waits for the command just started in the background and
+# returns its exit status; it is ended with the desktop if that ends first.
+desktop_wait() {
+    local status=0
+    desktop_foreground=$1
+    wait "$1" || status=$?
     desktop_foreground=''
     return "$status"
 }
@@ -236,10 +244,10 @@ desktop_wine_prefix() {
     mkdir "$WINEPREFIX"
     local server=("$WINESERVER" -p)
     [[ $(id -u) -ne 0 ]] || server=(setpriv "--bounding-set=-dac_override,-dac_read_search" "${server[@]}")
-    timeout "$desktop_patience" "${server[@]}" >>"$desktop_work/wineserver.log" 2>&1 ||
-        desktop_fail "Wine's server did not start within $desktop_patience s; see wineserver.log"
-    timeout "$desktop_patience" "$WINE" wineboot -i >>"$desktop_work/wineboot.log" 2>&1 ||
-        desktop_fail "wineboot -i failed or took more than $desktop_patience s; see wineboot.log"
+    timeout "$desktop_patience" "${server[@]}" >>"$desktop_work/wineserver.log" 2>&1 &
+    desktop_wait $! || desktop_fail "Wine's server did not start within $desktop_patience s; see wineserver.log"
+    timeout "$desktop_patience" "$WINE" wineboot -i >>"$desktop_work/wineboot.log" 2>&1 &
+    desktop_wait $! || desktop_fail "wineboot -i failed or took more than $desktop_patience s; see wineboot.log"
 }
 
 # desktop_describe PID: "PID command line", or nothing when it has gone.
