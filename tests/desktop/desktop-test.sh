@@ -137,14 +137,19 @@ CASE
     end_case
 
     # A helper that lives but never gets ready: the wait ends after the
-    # patience, showing what the helper's processes do.
+    # patience, showing what the helper's processes do and who else uses the
+    # display.
     patience=2
     run_case never-ready 1 60 <<'CASE'
+desktop_xvfb 640 480
+sleep 700 &
+desktop_track $!
 desktop_helper sleeper sleep 600
 desktop_ready sleeper false
 CASE
     said '^never-ready: sleeper was not ready after 2 s'
-    said 'sleep 600'
+    said '^ *[0-9]+ +S.* sleep 600$'
+    said '^[0-9]+ sleep 700$'
     end_case
     patience=600
 

@@ -138,7 +138,9 @@ desktop_check_helpers() {
 
 # desktop_ready NAME COMMAND...: waits until COMMAND succeeds, the sign that
 # the helper NAME is ready; fails at once when any helper has ended, and
-# after $desktop_patience seconds showing what NAME's processes are doing.
+# after $desktop_patience seconds showing what NAME's processes are doing
+# and which processes use the display (one left from an earlier run, that
+# had the same display number, can hold it).
 desktop_ready() {
     local name=$1 i session=0
     shift
@@ -150,9 +152,23 @@ desktop_ready() {
         desktop_check_helpers
         if ((SECONDS >= end)); then
             desktop_fail "$name was not ready after $desktop_patience s; its processes:
-$(ps -o pid=,stat=,wchan:24=,etime=,args= --sid "$session" 2>/dev/null || echo "  (none)")"
+$(ps -o pid=,stat=,wchan:24=,etime=,args= --sid "$session" 2>/dev/null || echo "  (none)")
+the processes whose environment names the display ${DISPLAY:-(none yet)}:
+$(desktop_display_users)"
         fi
         sleep 0.1
+    done
+}
+
+# desktop_display_users: "PID command line" of the processes with this
+# DISPLAY in their environment.
+desktop_display_users() {
+    [[ -n ${DISPLAY:-} ]] || return 0
+    local files file
+    files=$(env -u DISPLAY grep -lsxzF "DISPLAY=$DISPLAY" /proc/[0-9]*/environ) || true
+    for file in $files; do
+        file=${file#/proc/}
+        desktop_describe "${file%/environ}"
     done
 }
 
