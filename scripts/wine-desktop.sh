@@ -56,8 +56,9 @@ desktop_start() {
     fi
 }
 
-# desktop_stop: ends the desktop now (it also ends by itself on exit).
-desktop_stop() { desktop_end; }
+# desktop_stop: ends the desktop now (it also ends by itself on exit); fails
+# when it had to end a process of it.
+desktop_stop() { desktop_teardown; }
 
 # wine_reg ARGUMENTS...: Wine's reg.exe, quietly, within a deadline.
 wine_reg() {

@@ -23,7 +23,8 @@
 #
 # Each helper runs in a session of its own (setsid), which holds what it
 # starts, its output in $desktop_work/NAME.log. When the shell exits, however
-# it ends (EXIT, or TERM, INT, HUP), desktop_end takes it all down:
+# it ends (EXIT, or TERM, INT, HUP), desktop_end takes it all down
+# (desktop_teardown does the same at once, for a caller that goes on):
 #   1. what desktop_run runs and the processes handed to desktop_track
 #      (TERM, then KILL after $desktop_grace seconds);
 #   2. Wine's server is told to end its programs and itself (wineserver -k,
@@ -386,14 +387,15 @@ desktop_keep_logs() {
     echo "$desktop_name: the logs are kept in $kept" >&2
 }
 
-# desktop_end: run on exit; see the top of this file.
-desktop_end() {
-    local status=$?
-    [[ $BASHPID == "$desktop_shell" && $desktop_ended == false ]] || return "$status"
+# desktop_teardown [STATUS]: ends the desktop now (see the top of this file)
+# and returns STATUS (default 0), or 1 when it had to end or could not end a
+# process of it; keeps the logs unless that is 0. Once only.
+desktop_teardown() {
+    local status=${1:-0} left i
+    [[ $desktop_ended == false ]] || return "$status"
     desktop_ended=true
+    local -
     set +e
-    trap '' HUP INT TERM
-    local left i
     for i in $desktop_foreground "${desktop_pids[@]}"; do
         desktop_end_process "$i"
     done
@@ -415,5 +417,15 @@ desktop_end() {
     done
     [[ $status -eq 0 ]] || desktop_keep_logs
     rm -rf "$desktop_work"
-    exit "$status"
+    return "$status"
+}
+
+# desktop_end: the EXIT trap: the teardown, undisturbed by signals, and the
+# shell's exit with its status.
+desktop_end() {
+    local status=$?
+    [[ $BASHPID == "$desktop_shell" ]] || return "$status"
+    trap '' HUP INT TERM
+    desktop_teardown "$status"
+    exit
 }
