@@ -179,6 +179,18 @@ desktop_run sleep 600
 CASE
     kept openbox.log
     end_case
+
+    # Its output gone (the reader of the pipe ended), the next word it says
+    # ends it; what the end says goes to what is left.
+    run_case output-gone 141 60 <<'CASE'
+desktop_xvfb 640 480
+exec 1> >(exec head -c 0)
+wait $!
+desktop_say "nobody reads this"
+CASE
+    kept Xvfb.log
+    said '^output-gone: the logs are kept in '
+    end_case
 elif [[ $group == wine ]]; then
     # shellcheck source=tests/support/desktop.sh
     if ! (source "$library" && [[ -x $WINE && -x $WINESERVER ]]); then

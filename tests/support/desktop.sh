@@ -23,7 +23,8 @@
 #
 # Each helper runs in a session of its own (setsid), which holds what it
 # starts, its output in $desktop_work/NAME.log. When the shell exits, however
-# it ends (EXIT, or TERM, INT, HUP), desktop_end takes it all down
+# it ends (EXIT, or TERM, INT, HUP, or PIPE when its output has gone),
+# desktop_end takes it all down
 # (desktop_teardown does the same at once, for a caller that goes on):
 #   1. what desktop_run runs and the processes handed to desktop_track
 #      (TERM, then KILL after $desktop_grace seconds);
@@ -100,6 +101,7 @@ desktop_begin() {
     trap desktop_end EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT
+    trap 'exit 141' PIPE
     trap 'exit 143' TERM
 }
 
@@ -425,7 +427,7 @@ desktop_teardown() {
 desktop_end() {
     local status=$?
     [[ $BASHPID == "$desktop_shell" ]] || return "$status"
-    trap '' HUP INT TERM
+    trap '' HUP INT PIPE TERM
     desktop_teardown "$status"
     exit
 }
