@@ -45,20 +45,16 @@ if [[ -z $probe || ! -f $probe ]]; then
     echo "run-ui-bench: the probe library is missing in $build/bench/ui" >&2
     exit 1
 fi
-command -v Xvfb >/dev/null || { echo "run-ui-bench: Xvfb is missing (Debian: xvfb)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+# A display of our own (tests/support/desktop.sh); the logs and the results
+# are made in its work directory, and its logs stay in the build directory
+# when this fails.
+# shellcheck source=tests/support/desktop.sh
+source tests/support/desktop.sh
+desktop_keep=$build/desktop-logs
+desktop_begin run-ui-bench
+work=$desktop_work
+desktop_xvfb 1024 768
 export QT_QPA_PLATFORM=xcb LC_ALL=C XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_STYLE_OVERRIDE

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the program on a virtual X display (Xvfb, with openbox drawing the
-# window frames when it is installed), opens its three windows and an error
+# window frames when it is installed; tests/support/desktop.sh), opens its three windows and an error
 # box through the keyboard, and saves a PNG of each with its frame:
 #
 #   main.png, predictions.png, about.png, error.png
@@ -40,7 +40,7 @@ if [[ -z $program || ! -x $program || ! -f $(dirname "$program")/form-captions.t
     echo "screenshots: build the program first (cmake -S . -B build -G Ninja && cmake --build build)" >&2
     exit 1
 fi
-for tool in Xvfb xdotool import; do
+for tool in xdotool import; do
     if ! command -v "$tool" >/dev/null; then
         echo "screenshots: $tool is missing (Debian packages: xvfb xdotool imagemagick)" >&2
         exit 1
@@ -48,29 +48,18 @@ for tool in Xvfb xdotool import; do
 done
 mkdir -p "$out"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+# A display of our own, with openbox drawing the frames when it is there
+# (tests/support/desktop.sh); its logs stay beside the program when this fails.
+# shellcheck source=tests/support/desktop.sh
+source tests/support/desktop.sh
+desktop_keep=$(dirname "$program")/desktop-logs
+desktop_begin screenshots
+work=$desktop_work
+desktop_xvfb $((1024 * scale)) $((768 * scale))
+unset QT_QPA_PLATFORM QT_AUTO_SCREEN_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 export QT_SCALE_FACTOR=$scale
-
 if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    sleep 1
+    desktop_openbox
 else
     echo "screenshots: openbox not installed; the windows will have no frames" >&2
 fi
@@ -84,7 +73,7 @@ printf '%s\r\n' \
     " 6/20/96 Question: Is the cat asleep? Answer: Try again" >"$XDG_DATA_HOME/varlun.txt"
 
 "$program" >"$work/program.log" 2>&1 &
-pids+=($!)
+desktop_track $!
 
 # The window that has the given title exactly, once it is there.
 window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1; }

@@ -29,6 +29,7 @@ suffix=
 [[ $scale -eq 1 ]] || suffix=@${scale}x
 build=${1:-build-win64}
 out=${2:-docs/screenshots}
+desktop_keep=$build/desktop-logs
 list=$build/windows-files.txt
 [[ -f $list ]] || desktop_fail "$list is missing: build the 64-bit program first (scripts/wine-tests.sh)"
 program=$(sed -n 's/^program=//p' "$list")

@@ -25,13 +25,15 @@
 # The builds (default build-win64 and build-win32) come from
 # scripts/wine-tests.sh; the installers are built here if needed. Every wait
 # is for a state, with a deadline; a window nobody waits for (an error box, a
-# crash) fails at once.
+# crash) fails at once. When it fails, the desktop's logs stay in
+# 64-BIT BUILD/desktop-logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build64=${1:-build-win64}
 build32=${2:-build-win32}
 source scripts/wine-desktop.sh
 desktop_name=windows-user-test
+desktop_keep=$build64/desktop-logs
 
 # What a build made, from the list that its configuration writes
 # (windows/installer.cmake): program, installer, version, uninstall key.

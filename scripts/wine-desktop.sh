@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A throw-away Windows desktop for the scripts that use the Windows program
-# as a person would (scripts/windows-user-test.sh, scripts/windows-screenshots.sh).
-# Sourced, not run:
+# as a person would (scripts/windows-user-test.sh, scripts/windows-screenshots.sh),
+# on the throw-away desktop of tests/support/desktop.sh. Sourced, not run:
 #
 #   source scripts/wine-desktop.sh
 #   desktop_start NAME WIDTH HEIGHT [DPI]
@@ -13,7 +13,8 @@
 # file permissions, so that a read-only file stays read-only. With DPI the
 # prefix's screen has that many pixels per inch (HKCU\Control Panel\Desktop,
 # LogPixels). Everything goes when the shell exits, also on failure: Windows
-# programs, Wine's server, openbox, Xvfb and the directory.
+# programs, Wine's server, openbox, Xvfb and the directory; the logs stay in
+# $desktop_keep when it failed.
 #
 # Before it: program_captions BUILD, the captions of the program's windows as
 # that build read them from the forms.
@@ -23,13 +24,14 @@
 # an error box of the program (a second owned window captioned like the main
 # window while $expect_error_box is not true) or any window whose caption is
 # not one of the program's (a crash dialog, a message from Wine or the
-# installer).
+# installer); so does a helper of the desktop that has ended.
 #
 # Not done here: building anything, or knowing what the program should do;
 # that is the calling script's.
 
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+# shellcheck source=tests/support/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop.sh"
+
 # program_captions BUILD: the program's captions, as the build read them from
 # the forms (form-captions.txt), into MAIN_CAPTION, PREDICTIONS_CAPTION and
 # ABOUT_CAPTION; the main window's is also its error box's.
@@ -47,75 +49,30 @@ program_captions() {
     [[ -n $MAIN_CAPTION && -n $PREDICTIONS_CAPTION && -n $ABOUT_CAPTION ]] || desktop_fail "$list lacks a caption"
 }
 expect_error_box=false
-# How long, in seconds, a state may take to arrive: Wine on a busy shared host
-# can take tens of seconds to start a program or run an uninstaller.
-deadline=90
-
-desktop_fail() {
-    echo "$desktop_name: $*" >&2
-    exit 1
-}
-
-desktop_say() { echo "$desktop_name: $*"; }
-
-desktop_stop() {
-    if [[ -n ${WINEPREFIX:-} && -d ${WINEPREFIX:-} ]]; then
-        "$WINESERVER" -k 2>/dev/null || true
-        "$WINESERVER" -w 2>/dev/null || true
-    fi
-    local i
-    for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-        kill "${desktop_pids[i]}" 2>/dev/null || true
-        wait "${desktop_pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$desktop_work"
-}
+# How long, in seconds, a state may take to arrive: the desktop's patience.
+# Wine on a busy shared host can take tens of seconds to start a program or
+# run an uninstaller.
+deadline=$desktop_patience
 
 # desktop_start NAME WIDTH HEIGHT [DPI]
 desktop_start() {
-    desktop_name=$1
     local width=$2 height=$3 dpi=${4:-}
-    local tool
-    for tool in Xvfb openbox xdotool "$WINE" "$WINESERVER"; do
-        command -v "$tool" >/dev/null || desktop_fail "$tool is missing (scripts/deps.sh --test installs it)"
-    done
-    desktop_pids=()
-    desktop_work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-desktop.XXXXXX")
-    trap desktop_stop EXIT
-    trap 'exit 143' TERM INT HUP
-
-    # Xvfb picks a free display and writes its number once it takes clients.
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp \
-        3>"$desktop_work/display" 2>"$desktop_work/Xvfb.log" &
-    desktop_pids+=($!)
-    wait_for "Xvfb to start" "$deadline" test -s "$desktop_work/display"
-    DISPLAY=":$(head -n1 "$desktop_work/display")"
-    export DISPLAY
-    unset WAYLAND_DISPLAY
-
-    # openbox runs its start-up command once it manages the screen.
-    HOME=$desktop_work openbox --sm-disable --startup "touch $desktop_work/openbox.ready" \
-        >"$desktop_work/openbox.log" 2>&1 &
-    desktop_pids+=($!)
-    wait_for "openbox to start" "$deadline" test -e "$desktop_work/openbox.ready"
-
-    export LC_ALL=C TMPDIR=$desktop_work WINEPREFIX=$desktop_work/prefix WINEDEBUG=-all
-    # No .NET or HTML engine, and no menu entries of the prefix on the host.
-    export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-    mkdir "$WINEPREFIX"
-    if [[ $(id -u) -eq 0 ]]; then
-        setpriv --bounding-set=-dac_override,-dac_read_search "$WINESERVER" -p
-    else
-        "$WINESERVER" -p
-    fi
-    timeout 300 "$WINE" wineboot -i >"$desktop_work/wineboot.log" 2>&1 ||
-        desktop_fail "wineboot failed: $(cat "$desktop_work/wineboot.log")"
+    desktop_begin "$1"
+    desktop_require xdotool xprop
+    desktop_xvfb "$width" "$height"
+    desktop_openbox
+    export LC_ALL=C
+    desktop_wine_prefix
     # A program that crashes ends, rather than waiting behind Wine's dialog.
     wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
     if [[ -n $dpi ]]; then
         wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
     fi
 }
+
+# desktop_stop: ends the desktop now (it also ends by itself on exit); fails
+# when it had to end a process of it.
+desktop_stop() { desktop_teardown; }
 
 # wine_reg ARGUMENTS...: Wine's reg.exe, quietly, within a deadline.
 wine_reg() {
@@ -127,7 +84,7 @@ wine_reg() {
 wine_start() {
     "$WINE" "$@" >>"$desktop_work/programs.log" 2>&1 &
     wine_pid=$!
-    desktop_pids+=("$wine_pid")
+    desktop_track "$wine_pid"
 }
 
 # wine_path WINDOWS-PATH: the Unix path of a path in the prefix.
@@ -183,12 +140,13 @@ check_unexpected_windows() {
 
 # wait_for WHAT SECONDS COMMAND...: until COMMAND succeeds, checking every
 # tenth of a second; fails naming WHAT after SECONDS, or at once when a window
-# shows that nobody waits for.
+# shows that nobody waits for or a helper of the desktop has ended.
 wait_for() {
     local what=$1 limit=$2
     shift 2
     local end=$((SECONDS + limit))
     until "$@"; do
+        desktop_check_helpers
         [[ -z ${DISPLAY:-} ]] || check_unexpected_windows
         ((SECONDS < end)) || desktop_fail "waited $limit s in vain for $what"
         sleep 0.1
@@ -207,10 +165,5 @@ window_count() { [[ $(windows "$1" | wc -l) -eq $2 ]]; }
 
 # running PID: whether that process still runs (a child that has ended but
 # was not waited for yet does not).
-running() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [[ ${stat%% *} != Z ]]
-}
+running() { desktop_running "$1"; }
 ended() { ! running "$1"; }

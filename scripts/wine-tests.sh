@@ -8,28 +8,36 @@
 #     Wine, on a host that can.
 # The test programs are console programs, the program a GUI one.
 #
-#   scripts/wine-tests.sh          build both, test the 64-bit build
-#   scripts/wine-tests.sh --i686   also test the 32-bit build
+#   scripts/wine-tests.sh [--i686] [--build-only | --test-only]
 #
-# The packages come from scripts/deps.sh --test. Wine runs in a throw-away
-# prefix made in the C locale (the German run makes its own: see
-# tests/win32/run-in-locale.sh). The window tests need an X display: a
-# private Xvfb with openbox as its window manager (Wine waits for a window
-# manager's answer whenever it hides a window, so without one every closed
-# window costs seconds). Wine's server is started once and persistent,
-# so that test starts do not wait for Wine's background services, and without
-# the capability to override file permissions, so that a read-only file stays
-# read-only for the tests even as root. Server and prefix go at the end, also
-# on failure, and so do the display and its window manager.
+#   --i686        also test the 32-bit build
+#   --build-only  build and check both, run no tests
+#   --test-only   run the tests of the builds as they are (to run them again)
+#
+# The packages come from scripts/deps.sh --test. The tests run on a throw-away
+# desktop (tests/support/desktop.sh): Wine in a prefix of its own made in the
+# C locale (the German runs make their own: tests/win32/run-in-locale.sh),
+# with its server started once and persistent, so that test starts do not
+# wait for Wine's background services, and without the capability to
+# override file permissions, so that a read-only file stays read-only for the
+# tests even as root; the window tests on a private Xvfb with openbox as its
+# window manager (Wine waits for a window manager's answer whenever it hides
+# a window, so without one every closed window costs seconds). All of it goes
+# at the end, also on failure; the desktop's logs then stay in
+# build-win64/desktop-logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VAROLUNE_JOBS:-$(nproc)}
-i686=false
-case ${1:-} in
-    "") ;;
-    --i686) i686=true ;;
-    *) echo "usage: scripts/wine-tests.sh [--i686]" >&2; exit 2 ;;
-esac
+i686=false build=true tests=true
+for option in "$@"; do
+    case $option in
+        --i686) i686=true ;;
+        --build-only) tests=false ;;
+        --test-only) build=false ;;
+        *) echo "usage: scripts/wine-tests.sh [--i686] [--build-only | --test-only]" >&2; exit 2 ;;
+    esac
+done
+[[ $build == true || $tests == true ]] || { echo "wine-tests: --build-only or --test-only, not both" >&2; exit 2; }
 
 say() { echo "wine-tests: $*"; }
 fail() { say "$*" >&2; exit 1; }
@@ -50,76 +58,40 @@ build() {
     say "$1: built, program checked, test programs are $3 ($(elapsed))"
 }
 
-# started NAME TEST FILE: waits up to 10 s until `test TEST FILE` holds,
-# else fails, naming NAME and showing its log.
-started() {
-    local _
-    for _ in $(seq 100); do
-        test "$2" "$3" && return 0
-        sleep 0.1
-    done
-    cat "$work/$1.log" >&2
-    fail "$1 did not start"
-}
-
 # Why this host cannot run 32-bit Windows programs under Wine; nothing if it can.
 no_i686_because() {
     # A 93-byte 32-bit x86 Linux program that only exits.
-    base64 -d >"$work/probe-i386" <<<f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAAAAAAAAAAAAADQAIAABAAAAAAAAAAEAAAAAAAAAAIAECACABAhdAAAAXQAAAAUAAAAAEAAAuAEAAAAx282A
-    chmod +x "$work/probe-i386"
-    if ! "$work/probe-i386" 2>/dev/null; then
+    base64 -d >"$desktop_work/probe-i386" <<<f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAAAAAAAAAAAAADQAIAABAAAAAAAAAAEAAAAAAAAAAIAECACABAhdAAAAXQAAAAUAAAAAEAAAuAEAAAAx282A
+    chmod +x "$desktop_work/probe-i386"
+    if ! "$desktop_work/probe-i386" 2>/dev/null; then
         echo "this kernel runs no 32-bit programs (IA-32 emulation is off or missing)"
     elif [[ ! -x /usr/lib/wine/wine ]]; then
         echo "32-bit Wine is not installed (Debian's wine32, a package of the i386 architecture)"
     fi
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/varolune-wine.XXXXXX")
-# Windows open only on the private display started below. Wine takes the
-# Windows locale from the Unix one: English (United States) unless a test
-# asks for another.
-unset DISPLAY WAYLAND_DISPLAY
-export LC_ALL=C TMPDIR=$work WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-pids=()
-stop() {
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    /usr/lib/wine/wineserver -w 2>/dev/null || true
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap stop EXIT
-trap 'exit 143' TERM INT HUP
-
-build build-win64 x86_64 "PE32+ executable (console) x86-64"
-build build-win32 i686 "PE32 executable (console) Intel 80386"
-
-# Xvfb picks a free display and writes its number once it takes clients;
-# openbox runs its start-up command once it manages the screen.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/Xvfb.log" &
-pids+=($!)
-started Xvfb -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-HOME="$work" openbox --sm-disable --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-started openbox -e "$work/openbox.ready"
-
-mkdir "$WINEPREFIX"
-if [[ $(id -u) -eq 0 ]]; then
-    setpriv --bounding-set=-dac_override,-dac_read_search /usr/lib/wine/wineserver -p
-else
-    /usr/lib/wine/wineserver -p
+if [[ $build == true ]]; then
+    build build-win64 x86_64 "PE32+ executable (console) x86-64"
+    build build-win32 i686 "PE32 executable (console) Intel 80386"
 fi
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+[[ $tests == true ]] || exit 0
+for dir in build-win64 build-win32; do
+    [[ -f $dir/CTestTestfile.cmake ]] || fail "$dir is not built: scripts/wine-tests.sh --build-only builds it"
+done
+
+# Windows open only on the private display. Wine takes the Windows locale
+# from the Unix one: English (United States) unless a test asks for another.
+# shellcheck source=tests/support/desktop.sh
+source tests/support/desktop.sh
+desktop_keep="build-win64/desktop-logs"
+desktop_begin wine-tests
+desktop_xvfb 1024 768
+desktop_openbox
+export LC_ALL=C
+desktop_wine_prefix
 say "Wine prefix ready ($(elapsed))"
 
-ctest --test-dir build-win64 --output-on-failure -j "$jobs"
+desktop_run ctest --test-dir build-win64 --output-on-failure -j "$jobs"
 say "64-bit tests passed ($(elapsed))"
 
 if [[ $i686 == false ]]; then
@@ -128,5 +100,5 @@ if [[ $i686 == false ]]; then
 fi
 reason=$(no_i686_because)
 [[ -z $reason ]] || { say "32-bit tests not run: $reason"; exit 0; }
-ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+desktop_run ctest --test-dir build-win32 --output-on-failure -j "$jobs"
 say "32-bit tests passed ($(elapsed))"
