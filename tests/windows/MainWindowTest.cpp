@@ -261,6 +261,22 @@ TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
     EXPECT_FALSE(IsIconic(Main()));
 }
 
+TEST_F(MainWindow, TheTaskBarEntryGoesBackToTheWindowWorkedIn)
+{
+    // The listing is where the user worked last: neither the main window nor
+    // the newest window.
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    ASSERT_NE(OpenAbout(), nullptr);
+    ASSERT_TRUE(Foreground(listing->Handle()));
+
+    // Choosing the task-bar entry activates the application's own window,
+    // which hands the activation on.
+    SetForegroundWindow(application_->Handle());
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == listing->Handle(); }, "the listing in front again"))
+        << "in front: \"" << Text(GetForegroundWindow()) << '"';
+}
+
 struct AccessKeyCase {
     const char* name;
     WORD menuKey;
