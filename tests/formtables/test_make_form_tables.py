@@ -191,8 +191,10 @@ class TextsReachCxxAsTheyAre(unittest.TestCase):
 
 class FormsBecomeTables(unittest.TestCase):
     """States default as a form leaves them, the tab order counts the
-    tabstops list (not the file order), a designed place is kept, and the
-    menu's items get the same ids in the header and in the resource."""
+    tabstops list (not the file order), a designed place is kept, the menu's
+    items get the same ids in the header and in the resource, the constants
+    that name the ids are the only names that compile, and the scripts get
+    every form's caption."""
 
     def test_one_form(self):
         widgets = f"""
