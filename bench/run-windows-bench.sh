@@ -37,6 +37,8 @@ for file in "$program" "$floor" "$floor_cc6"; do
 done
 
 source scripts/wine-desktop.sh
+desktop_name=run-windows-bench
+program_captions "$build"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 desktop_start run-windows-bench 1024 768
 launch=$desktop_work/windows_bench_launch

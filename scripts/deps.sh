@@ -4,13 +4,14 @@
 # Only what is missing is installed; as a normal user it asks sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
+# python3 reads the window forms at build time (forms/make_form_tables.py).
+packages=(cmake ninja-build g++ pkgconf python3 qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation)
 if [[ "${1:-}" == --test ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev locales-all clang libclang-rt-14-dev
                xvfb xauth x11-apps imagemagick desktop-file-utils appstream dpkg-dev file
                qt6-base-private-dev lintian g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
                at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 openbox x11-utils
-               python3 nsis fonts-wine xdotool p7zip-full icoutils libx11-dev)
+               nsis fonts-wine xdotool p7zip-full icoutils libx11-dev)
 fi
 
 missing=()

@@ -36,7 +36,7 @@ if [[ -z $program ]]; then
     done
 fi
 out=${2:-docs/screenshots}
-if [[ -z $program || ! -x $program ]]; then
+if [[ -z $program || ! -x $program || ! -f $(dirname "$program")/form-captions.txt ]]; then
     echo "screenshots: build the program first (cmake -S . -B build -G Ninja && cmake --build build)" >&2
     exit 1
 fi
@@ -85,7 +85,10 @@ shoot() {
     echo "screenshots: $out/$2$suffix.png"
 }
 
-main=$(window "Quenwick Varolune")
+# The windows' captions, as the build read them from the forms.
+captions=$(dirname "$program")/form-captions.txt
+caption() { sed -n "s/^$1=//p" "$captions"; }
+main=$(window "$(caption Tmain)")
 xdotool windowactivate --sync "$main"
 sleep 0.5
 xdotool type --delay 40 "Will it rain?"
@@ -97,11 +100,11 @@ xdotool type --delay 40 "Will the sun shine tomorrow?"
 shoot "$main" main
 
 xdotool key alt+v p
-shoot "$(window "Varolune's Predictions")" predictions
+shoot "$(window "$(caption Tpredictions)")" predictions
 
 xdotool windowactivate --sync "$main"
 xdotool key alt+h a
-about=$(window "About")
+about=$(window "$(caption Taboutform1)")
 shoot "$about" about
 xdotool key Return            # closes the About window
 

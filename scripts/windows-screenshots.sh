@@ -34,6 +34,7 @@ list=$build/windows-files.txt
 [[ -f $list ]] || desktop_fail "$list is missing: build the 64-bit program first (scripts/wine-tests.sh)"
 program=$(sed -n 's/^program=//p' "$list")
 [[ -f $program ]] || desktop_fail "$program is missing: build it first (scripts/wine-tests.sh)"
+program_captions "$build"
 command -v import >/dev/null || desktop_fail "import is missing (Debian package: imagemagick)"
 mkdir -p "$out"
 

@@ -36,7 +36,7 @@ desktop_name=windows-user-test
 desktop_keep=$build64/desktop-logs
 
 # What a build made, from the list that its configuration writes
-# (windows/installer.cmake): program, installer, version.
+# (windows/installer.cmake): program, installer, version, uninstall key.
 declare -A made64 made32
 read_made() {
     local -n into=$1
@@ -44,6 +44,9 @@ read_made() {
     [[ -f $list ]] || desktop_fail "$list is missing: is $2 a Windows build with the program?"
     # shellcheck disable=SC2034  # a name for the caller's array
     while IFS='=' read -r key value; do into["$key"]=$value; done <"$list"
+    for key in program installer version uninstall_key; do
+        [[ -n ${into[$key]:-} ]] || desktop_fail "$list names no $key: configure $2 again"
+    done
 }
 
 # version_value FILE KEY: a text of the Windows program FILE's version
@@ -56,6 +59,7 @@ version_value() {
 stage_start=$SECONDS
 read_made made64 "$build64"
 read_made made32 "$build32"
+program_captions "$build64"
 for build in "$build64" "$build32"; do
     cmake --build "$build" --target installer >/dev/null || desktop_fail "building the installer in $build failed"
 done
@@ -147,7 +151,7 @@ desktop_say "File > Exit ended the program with 0 ($((SECONDS - stage_start)) s)
 
 # --- 3. The 64-bit installer ----------------------------------------------
 
-arp_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuenwickVarolune'
+arp_key="HKCU\\${made64[uninstall_key]}"
 # arp_values: the Add/Remove Programs entry's values into the array arp; fails
 # when there is no entry.
 declare -A arp

@@ -16,6 +16,8 @@
 # programs, Wine's server, openbox, Xvfb and the directory; the logs stay in
 # $desktop_keep when it failed.
 #
+# Before it: program_captions BUILD, the captions of the program's windows as
+# that build read them from the forms.
 # Then: wine_start (a program in the background, its pid in $wine_pid),
 # wait_for (a state, with a deadline), the window helpers and wine_path.
 # While waiting, a window nobody waits for fails the script at once, named:
@@ -30,10 +32,22 @@
 # shellcheck source=tests/support/desktop.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop.sh"
 
-# The program's captions; the main window's is also its error box's.
-MAIN_CAPTION="Quenwick Varolune"
-PREDICTIONS_CAPTION="Varolune's Predictions"
-ABOUT_CAPTION="About"
+# program_captions BUILD: the program's captions, as the build read them from
+# the forms (form-captions.txt), into MAIN_CAPTION, PREDICTIONS_CAPTION and
+# ABOUT_CAPTION; the main window's is also its error box's.
+program_captions() {
+    local list=$1/form-captions.txt form caption
+    [[ -f $list ]] || desktop_fail "$list is missing: is $1 a build of the program?"
+    MAIN_CAPTION= PREDICTIONS_CAPTION= ABOUT_CAPTION=
+    while IFS='=' read -r form caption; do
+        case $form in
+            Tmain) MAIN_CAPTION=$caption ;;
+            Tpredictions) PREDICTIONS_CAPTION=$caption ;;
+            Taboutform1) ABOUT_CAPTION=$caption ;;
+        esac
+    done <"$list"
+    [[ -n $MAIN_CAPTION && -n $PREDICTIONS_CAPTION && -n $ABOUT_CAPTION ]] || desktop_fail "$list lacks a caption"
+}
 expect_error_box=false
 # How long, in seconds, a state may take to arrive: the desktop's patience.
 # Wine on a busy shared host can take tens of seconds to start a program or

@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "Centring.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,17 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace Forms {
-
-QPoint CentredPosition(QSize screen, QSize window)
-{
-    // Integer division in C++ rounds toward zero, as the placement wants.
-    const int left = (screen.width() - window.width()) / 2;
-    const int top = (screen.height() - window.height()) / 2;
-    return {std::max(left, 0), std::max(top, 0)};
-}
 
 void FitLabels(std::initializer_list<QLabel*> labels)
 {
@@ -58,7 +51,10 @@ QPoint FramedWindow::Destination() const
     if (place_)
         return *place_;
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    return CentredPosition(screen->geometry().size(), outerSize_);
+    const QSize screenSize = screen->geometry().size();
+    const Centring::TopLeft place = Centring::Place({screenSize.width(), screenSize.height()},
+                                                    {outerSize_.width(), outerSize_.height()});
+    return {place.left, place.top};
 }
 
 bool FramedWindow::eventFilter(QObject* watched, QEvent* event)

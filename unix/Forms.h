@@ -29,10 +29,6 @@ inline constexpr int WindowFontPixels = 11;
 inline constexpr Qt::WindowFlags OwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
     | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
-// Left and top of a centred window: halves of the full screen size minus the
-// window size, rounded toward zero, negatives taken as 0.
-QPoint CentredPosition(QSize screen, QSize window);
-
 // Gives each label the size of its text in its font, for good.
 void FitLabels(std::initializer_list<QLabel*> labels);
 
@@ -47,7 +43,8 @@ inline constexpr char DesignedPlaceProperty[] = "designedPlace";
 // Sizes and places one top-level window, as its form designs it: the outer
 // size is the window's size when this is made, right after setupUi (which
 // gives the window its form's size), and the place is the form's
-// DesignedPlaceProperty; a form without one is centred on the screen. The
+// DesignedPlaceProperty; a form without one is centred on the screen
+// (Centring.h, the rule both front-ends share). The
 // outer size is the frame size: on first showing, once the window manager has
 // framed the window, the client area is shrunk by the frame it actually drew
 // (with no window manager there is no frame and the client keeps the whole

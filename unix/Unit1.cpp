@@ -150,7 +150,7 @@ int Run(int& argc, char** argv)
     Application application(argc, argv);
     heldMessages.Release();
 
-    application.SetTitle(QString::fromLatin1(AppTitle));
+    application.SetTitle(QString::fromUtf8(AppTitle.data(), static_cast<qsizetype>(AppTitle.size())));
     IntroduceToDesktop(application);
     const Startup::QuitOnSignals quitOnSignals(&CloseMainWindow);
     Tmain window;

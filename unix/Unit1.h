@@ -2,12 +2,14 @@
 // The main window, and the start-up of the program around it.
 
 #include "AskState.h"
+#include "FormTables.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Ui {
 class Tmain;
@@ -15,8 +17,9 @@ class Tmain;
 
 namespace Unit1 {
 
-// The application object's title, which the start-up gives it.
-inline constexpr char AppTitle[] = "Quenwick Varolune";
+// The application object's title, which the start-up gives it: the program's
+// name, which the main window's caption in its form also shows.
+inline constexpr std::string_view AppTitle = FormTable::Tmain.caption;
 
 // The main window: the question, the answer, the name and the save choice,
 // which together are the state the Ask command works on.

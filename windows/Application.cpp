@@ -1,7 +1,9 @@
 #include "Application.h"
 
+#include "DialogKeys.h"
 #include "IoError.h"
 #include "PredictionLog.h"
+#include "WindowObject.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -12,7 +14,8 @@ namespace {
 
 constexpr char ApplicationClass[] = "TApplication";
 // Posted to the application window: activate the form the user worked in.
-constexpr UINT ActivateLastForm = WM_APP + 1;
+// (Forms::FormActivated is another of its messages.)
+constexpr UINT ActivateLastForm = Forms::FormActivated + 1;
 
 Application* instance = nullptr;
 
@@ -120,11 +123,7 @@ bool Application::DialogMessage(MSG& message)
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
     const bool isForm = std::any_of(forms_.begin(), forms_.end(),
                                     [root](const auto& form) { return form->Handle() == root; });
-    if (!isForm)
-        return false;
-    if (message.message == WM_SYSCHAR && Forms::PressAccessKey(root, static_cast<char>(message.wParam)))
-        return true;
-    return IsDialogMessageA(root, &message);
+    return isForm && DialogKeys::Translate(root, message);
 }
 
 void Application::HandleEvent(const std::function<void()>& handler) noexcept
@@ -201,17 +200,8 @@ void Application::Restore()
 
 LRESULT CALLBACK Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Application* application = nullptr;
-    if (message == WM_NCCREATE) {
-        application = static_cast<Application*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        application->handle_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(application));
-    } else {
-        application = reinterpret_cast<Application*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    }
-    if (!application)
-        return DefWindowProcA(window, message, wParam, lParam);
-    return application->Proc(message, wParam, lParam);
+    Application* application = WindowObject(window, message, lParam, &Application::handle_);
+    return application ? application->Proc(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
 }
 
 LRESULT Application::Proc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -242,6 +232,9 @@ LRESULT Application::Proc(UINT message, WPARAM wParam, LPARAM lParam)
         // The task-bar entry was chosen: back to the window the user was in.
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             PostMessageA(handle_, ActivateLastForm, 0, 0);
+        return 0;
+    case Forms::FormActivated:
+        lastActive_ = reinterpret_cast<HWND>(lParam);
         return 0;
     case ActivateLastForm: {
         HWND target = lastActive_;

@@ -47,6 +47,8 @@ public:
     // program carries none.
     HICON Icon() const noexcept { return icon_; }
     HICON SmallIcon() const noexcept { return smallIcon_; }
+    // What the forms are owned by: the application's window, with the icons.
+    Forms::Owner FormOwner() const noexcept { return {handle_, icon_, smallIcon_}; }
 
     // Makes a form owned by the application; it lives as long as the
     // application does. Throws Forms::WindowCreationError, and keeps
@@ -86,12 +88,9 @@ public:
     void Minimize();
 
     // Handles the keyboard's dialog keys (Tab, access keys, Enter, Escape,
-    // Space) for a message meant for one of the forms. True when it did.
+    // Space) for a message meant for one of the forms (DialogKeys). True
+    // when it did.
     bool DialogMessage(MSG& message);
-
-    // Remembers which form the user last worked in, to return to it when the
-    // task-bar entry is activated.
-    void FormActivated(HWND form) noexcept { lastActive_ = form; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -105,6 +104,6 @@ private:
     HICON smallIcon_ = nullptr;
     std::vector<std::unique_ptr<Forms::Form>> forms_;
     std::vector<HWND> minimizedForms_;
-    HWND lastActive_ = nullptr;
+    HWND lastActive_ = nullptr;  // the form the user last worked in (Forms::FormActivated)
     Forms::Form* mainForm_ = nullptr;
 };

@@ -1,35 +1,41 @@
 #pragma once
-// What the three windows share: the window font, dpi scaling, the centring
-// rule, building a window and its controls from its form, keeping the
-// keyboard focus across activations, and a client area whose controls never
-// move with the window's size (scroll bars appear instead).
+// A window of the program built from its form, and what every window does
+// alike: its window class and procedure, its controls made from the form's
+// table, the window font at the screen's dpi, its place on the screen, the
+// activation notice to its owner, closing, and the shared parts of its
+// messages (scrolling, focus, dialog keys).
 //
 // Contract:
 //  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
-//    (MulDiv): outer sizes, control rectangles, the font height.
-//  - Labels are as large as their texts in their font, for good.
-//  - A window whose form has no designed place is centred by CentredPosition;
+//    (WindowFont): outer sizes, control rectangles, the font height.
+//  - Labels are as large as their texts in their font, for good (LabelSize).
+//  - A window whose form has no designed place is centred (Centring.h);
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
-//  - Tabbing into an edit field selects its whole text; clicking does not.
+//  - The controls never move with the window's size (ScrollingClient), and
+//    the keyboard works as in a dialog (DialogKeys).
 //  - A screen reader names each control as the form does: a field by the
 //    label that names it (its buddy), a control the form gives an
 //    accessible name by that name, the others by their own texts.
+//  - Each activation of a window is told to its owner (FormActivated).
+//  - A form made with Closing::Hides hides its window when it is closed, and
+//    is Closed() from then on; the window stays until the form goes.
 //  - A window that cannot be made, or any of whose controls cannot, raises
 //    WindowCreationError and leaves nothing of itself behind.
 // Not done here: what a window does with its controls (Unit1, scores,
 // about), which window owns which (Application), the message loop.
 //
 // For tests: every window is a Forms::Form; Handle() is its window and
-// Control("Edit1") the control of that name in its form (nullptr if none).
-// The menu's command ids are FormTable::Exit1Command etc. (FormTables.h).
+// Control(FormTable::TmainIds::Edit1) its control of that id. The menu's
+// command ids are FormTable::TmainIds::Exit1 etc. (FormTables.h).
 
+#include "DialogKeys.h"
 #include "FormTable.h"
+#include "ScrollingClient.h"
 
 #include <windows.h>
 
 #include <stdexcept>
-#include <string_view>
 #include <vector>
 
 namespace Forms {
@@ -41,30 +47,21 @@ public:
     WindowCreationError();
 };
 
-// "MS Sans Serif" 8 points: 11 pixels high at 96 dpi.
-inline constexpr char WindowFontFace[] = "MS Sans Serif";
-inline constexpr int WindowFontHeight = -11;
-inline constexpr int DesignedDpi = 96;
+// What owns the windows: the window that owns them (the one with the
+// program's task-bar entry) and the icons of their window classes.
+struct Owner {
+    HWND window;
+    HICON icon;
+    HICON smallIcon;
+};
 
-// The first control id; the control at index i of its form gets FirstControlId + i.
-// Clear of IDOK and IDCANCEL, which the dialog keys send to a window.
-inline constexpr int FirstControlId = 1000;
+// Sent to the owner's window whenever a form's window is activated; lParam
+// is the form's window.
+inline constexpr UINT FormActivated = WM_APP;
 
-// The screen's dots per inch (the system dpi the manifest asks for).
-int ScreenDpi();
-// value at 96 dpi, at dpi.
-int Scale(int value, int dpi);
-// The window font at dpi. The caller deletes it.
-HFONT CreateWindowFont(int dpi);
-
-// Alt+key in a form: presses the enabled push button whose caption marks
-// key as its access key, leaving the focus where it is, as the button's own
-// click does. False when no button has that key (a menu may).
-bool PressAccessKey(HWND form, char key);
-
-// Left and top of a centred window: halves of the full screen size minus the
-// window size, rounded toward zero, negatives taken as 0.
-POINT CentredPosition(SIZE screen, SIZE window);
+// What closing a form's window does: the window's own procedure or the
+// system's default (Default), or hide it (Hides).
+enum class Closing { Default, Hides };
 
 class Form {
 public:
@@ -73,38 +70,32 @@ public:
     Form& operator=(const Form&) = delete;
 
     HWND Handle() const noexcept { return handle_; }
-    HWND Control(std::string_view name) const noexcept;
-    // The form's entry for a control; the name must be one of the form's.
-    const FormTable::Control& Designed(std::string_view name) const;
+    // The control with that id; nullptr when the id is another form's.
+    HWND Control(FormTable::ControlId id) const noexcept;
+    // The form's entry for one of its controls (std::out_of_range for an id
+    // of another form).
+    const FormTable::Control& Designed(FormTable::ControlId id) const;
     const FormTable::Form& Table() const noexcept { return table_; }
     int Dpi() const noexcept { return dpi_; }
+    // Whether the window was closed (only a form that hides on close is).
+    bool Closed() const noexcept { return closed_; }
 
 protected:
-    explicit Form(const FormTable::Form& table);
+    Form(const FormTable::Form& table, Closing closing);
 
-    // Registers a window class of the program (once per class name), with
-    // the program's icons.
-    static void RegisterFormClass(const char* className, WNDPROC windowProc, HICON icon, HICON smallIcon);
+    // Makes the window (not shown yet), of the window class named as the
+    // form, owned by owner's window, with its menu and the controls of its
+    // form. Throws WindowCreationError when the window or a control is not
+    // made; the menu then goes too, and the destructor takes the rest.
+    void Build(const Owner& owner, HMENU menu = nullptr);
 
-    // The form behind a window of one of the program's classes: on
-    // WM_NCCREATE it is taken from CreateWindowExA's parameter and kept with
-    // the window; nullptr before that and after WM_NCDESTROY.
-    static Form* FromHandle(HWND window, UINT message, LPARAM lParam);
-
-    // Makes the window (not shown yet) of a registered class, owned by owner,
-    // with its menu and the controls of its form. Throws WindowCreationError
-    // when the window or a control is not made; the menu then goes too, and
-    // the destructor takes the rest.
-    void Build(const char* className, HWND owner, HMENU menu);
-
-    // The messages every window handles alike: sizes and scrolling, focus,
-    // the dialog keys' messages, control colours, the end of the window.
-    // True when the message was handled; result is then the answer.
-    bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // What a window does with a message it does not handle itself: the
-    // shared handling above, else the system's default. Takes the window
+    // The window's own procedure: a window overrides it for the messages it
+    // handles itself and passes the rest on to Form::Proc, which handles
+    // what every window handles alike (sizes and scrolling, focus and the
+    // dialog keys' messages, activation, closing, control colours, the end
+    // of the window) and leaves the others to the system. Takes the window
     // from the message, as the form lets go of it at WM_NCDESTROY.
-    LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Gives the control the focus now and whenever the window is activated
     // again.
@@ -120,31 +111,26 @@ protected:
     // the colours itself (result is then the brush).
     virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
 
-    // The window's control id of a named control (FirstControlId + index).
-    int ControlId(std::string_view name) const;
-
-    // Gives a label the size of its text in its own font.
-    static void FitLabel(HWND label);
-
 private:
+    // The one window procedure of the forms' classes: to the form's Proc.
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void RegisterClass(const Owner& owner) const;
+    bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void CreateControls();
-    HWND CreateControl(const FormTable::Control& control, int id);
+    HWND CreateControl(const FormTable::Control& control);
     void CreateNameLabel(const FormTable::Control& control);
     bool NamesAField(const FormTable::Control& control) const;
-    void UpdateExtent();
-    void UpdateScrollBars();
-    void ScrollTo(int bar, int position);
-    void OnScroll(int bar, WPARAM wParam);
 
     const FormTable::Form& table_;
+    const Closing closing_;
     HWND handle_ = nullptr;
+    HWND owner_ = nullptr;
     int dpi_;
     HFONT font_ = nullptr;
     std::vector<HWND> controls_;  // in the order of the form's table
-    HWND focus_ = nullptr;         // the control that gets the focus on activation
-    SIZE extent_{0, 0};            // right and bottom of the controls, unscrolled
-    POINT scroll_{0, 0};           // how far the client area is scrolled
-    bool updatingScrollBars_ = false;
+    ScrollingClient client_;
+    DialogKeys::Focus focus_;
+    bool closed_ = false;
 };
 
 }  // namespace Forms

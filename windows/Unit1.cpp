@@ -12,22 +12,17 @@ namespace Unit1 {
 Tmain* main = nullptr;
 
 namespace {
-constexpr char WindowClass[] = "Tmain";
+namespace Ids = FormTable::TmainIds;
 }  // namespace
 
-std::string_view AppTitle() { return FormTable::Tmain.caption; }
-
-Tmain::Tmain() : Form(FormTable::Tmain)
+Tmain::Tmain() : Form(FormTable::Tmain, Forms::Closing::Default)
 {
-    const Application& application = Application::Instance();
-    RegisterFormClass(WindowClass, &Tmain::WindowProc, application.Icon(), application.SmallIcon());
     const std::string menuName(FormTable::Tmain.menuName);
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str());
-    Build(WindowClass, application.Handle(), menu);
-    FocusControl(Control("Edit1"));
+    Build(Application::Instance().FormOwner(), LoadMenuA(GetModuleHandleA(nullptr), menuName.c_str()));
+    FocusControl(Control(Ids::Edit1));
 }
 
-std::string Tmain::TextOf(std::string_view control) const
+std::string Tmain::TextOf(FormTable::ControlId control) const
 {
     HWND edit = Control(control);
     const int length = GetWindowTextLengthA(edit);
@@ -37,17 +32,17 @@ std::string Tmain::TextOf(std::string_view control) const
     return text;
 }
 
-void Tmain::SetTextOf(std::string_view control, const std::string& text)
+void Tmain::SetTextOf(FormTable::ControlId control, const std::string& text)
 {
     SetWindowTextA(Control(control), text.c_str());
 }
 
-std::string Tmain::QuestionText() const { return TextOf("Edit1"); }
-void Tmain::SetQuestionText(const std::string& text) { SetTextOf("Edit1", text); }
-std::string Tmain::NameText() const { return TextOf("Edit3"); }
-std::string Tmain::AnswerText() const { return TextOf("Edit2"); }
-void Tmain::SetAnswerText(const std::string& text) { SetTextOf("Edit2", text); }
-bool Tmain::SaveFlag() const { return SendMessageA(Control("savebox"), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+std::string Tmain::QuestionText() const { return TextOf(Ids::Edit1); }
+void Tmain::SetQuestionText(const std::string& text) { SetTextOf(Ids::Edit1, text); }
+std::string Tmain::NameText() const { return TextOf(Ids::Edit3); }
+std::string Tmain::AnswerText() const { return TextOf(Ids::Edit2); }
+void Tmain::SetAnswerText(const std::string& text) { SetTextOf(Ids::Edit2, text); }
+bool Tmain::SaveFlag() const { return SendMessageA(Control(Ids::savebox), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void Tmain::BitBtn1Click() { Fortune::AskQuestion(*this); }
 
@@ -63,32 +58,25 @@ void Tmain::Scores1Click()
 
 void Tmain::About1Click() { about::aboutform1 = &Application::Instance().CreateForm<about::Taboutform1>(); }
 
-LRESULT CALLBACK Tmain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<Tmain*>(FromHandle(window, message, lParam));
-    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-}
-
 LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Application& application = Application::Instance();
     switch (message) {
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
+    case WM_COMMAND:
         if (lParam == 0 && HIWORD(wParam) == 0) {
             // A menu item.
-            if (id == FormTable::Exit1Command)
+            const FormTable::CommandId command{LOWORD(wParam)};
+            if (command == Ids::Exit1)
                 application.HandleEvent([this] { Exit1Click(); });
-            else if (id == FormTable::Scores1Command)
+            else if (command == Ids::Scores1)
                 application.HandleEvent([this] { Scores1Click(); });
-            else if (id == FormTable::About1Command)
+            else if (command == Ids::About1)
                 application.HandleEvent([this] { About1Click(); });
             return 0;
         }
-        if (id == ControlId("BitBtn1") && HIWORD(wParam) == BN_CLICKED)
+        if (FormTable::ControlId{LOWORD(wParam)} == Ids::BitBtn1 && HIWORD(wParam) == BN_CLICKED)
             application.HandleEvent([this] { BitBtn1Click(); });
         return 0;
-    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             application.Minimize();
@@ -100,21 +88,17 @@ LRESULT Tmain::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // are open; they are destroyed with it once the loop has stopped.
         application.Terminate(0);
         return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            application.FormActivated(window);
-        break;
     default:
         break;
     }
-    return DefaultProc(window, message, wParam, lParam);
+    return Form::Proc(window, message, wParam, lParam);
 }
 
 int Run(int, char**)
 {
     PredictionLog::LoadDateSettings();
     Application application;
-    application.SetTitle(std::string(AppTitle()));
+    application.SetTitle(std::string(AppTitle));
     // A main window that cannot be made is reported like any failure, and
     // the program, with nothing to show, ends.
     application.HandleEvent([&application] { main = &application.CreateForm<Tmain>(); });

@@ -1,13 +1,14 @@
 #pragma once
 // The main window, and the start-up of the program around it.
 //
-// For tests: Tmain is a Forms::Form; Control("Edit1"), Control("Edit2"),
-// Control("Edit3"), Control("BitBtn1"), Control("savebox"), Control("Label1")...
-// are its controls, GetMenu(Handle()) its menu (commands FormTable::Exit1Command,
-// Scores1Command, About1Command, sent as WM_COMMAND to Handle()). An
-// Application must exist before a Tmain is made (Application::CreateForm).
+// For tests: Tmain is a Forms::Form; Control(FormTable::TmainIds::Edit1),
+// ...Edit2, Edit3, BitBtn1, savebox, Label1... are its controls,
+// GetMenu(Handle()) its menu (commands FormTable::TmainIds::Exit1, Scores1,
+// About1, sent as WM_COMMAND to Handle()). An Application must exist before a
+// Tmain is made (Application::CreateForm).
 
 #include "AskState.h"
+#include "FormTables.h"
 #include "Forms.h"
 
 #include <string>
@@ -15,9 +16,9 @@
 
 namespace Unit1 {
 
-// The application object's title: the program's name, which the main
-// window's caption in its form also shows.
-std::string_view AppTitle();
+// The application object's title, which the start-up gives it: the program's
+// name, which the main window's caption in its form also shows.
+inline constexpr std::string_view AppTitle = FormTable::Tmain.caption;
 
 // The main window: the question, the answer, the name and the save choice,
 // which together are the state the Ask command works on. Made hidden; the
@@ -39,10 +40,9 @@ public:
     void About1Click();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    std::string TextOf(std::string_view control) const;
-    void SetTextOf(std::string_view control, const std::string& text);
+    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::string TextOf(FormTable::ControlId control) const;
+    void SetTextOf(FormTable::ControlId control, const std::string& text);
 };
 
 // The latest main window.

@@ -2,10 +2,11 @@
 
 #include "Application.h"
 #include "FormTables.h"
+#include "LabelSize.h"
+#include "WindowFont.h"
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace about {
 
@@ -13,10 +14,10 @@ Taboutform1* aboutform1 = nullptr;
 
 namespace {
 
-constexpr char WindowClass[] = "Taboutform1";
+namespace Ids = FormTable::Taboutform1Ids;
 
 // The labels, top to bottom.
-constexpr std::string_view Labels[] = {"Label5", "Label6", "Label1", "Label2", "Label3", "Label4"};
+constexpr FormTable::ControlId Labels[] = {Ids::Label5, Ids::Label6, Ids::Label1, Ids::Label2, Ids::Label3, Ids::Label4};
 
 // Draws the close glyph, a cross, into an image list with one image for each
 // state of the button (normal, hot, pressed, disabled, default, stylus hot):
@@ -58,13 +59,11 @@ HIMAGELIST MakeCloseGlyph(int width, int height)
 
 }  // namespace
 
-Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
+Taboutform1::Taboutform1() : Form(FormTable::Taboutform1, Forms::Closing::Hides)
 {
-    const Application& application = Application::Instance();
-    RegisterFormClass(WindowClass, &Taboutform1::WindowProc, application.Icon(), application.SmallIcon());
-    Build(WindowClass, application.Handle(), nullptr);
+    Build(Application::Instance().FormOwner());
 
-    HWND version = Control("Label6");
+    HWND version = Control(Ids::Label6);
     const int length = GetWindowTextLengthA(version);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     GetWindowTextA(version, text.data(), length + 1);
@@ -73,17 +72,17 @@ Taboutform1::Taboutform1() : Form(FormTable::Taboutform1)
     SetWindowTextA(version, text.c_str());
 
     // The product's name has a font of its own (the same face and size).
-    nameFont_ = Forms::CreateWindowFont(Dpi());
-    SendMessageA(Control("Label5"), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
+    nameFont_ = WindowFont::Create(Dpi());
+    SendMessageA(Control(Ids::Label5), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
 
-    for (std::string_view label : Labels)
-        FitLabel(Control(label));
+    for (const FormTable::ControlId label : Labels)
+        LabelSize::Fit(Control(label));
     CentreLabels();
     GiveCloseGlyph();
 
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
-    FocusControl(Control("BitBtn1"));
+    FocusControl(Control(Ids::BitBtn1));
     UpdateWindow(Handle());
 }
 
@@ -102,8 +101,8 @@ void Taboutform1::CentreLabels()
     // The texts differ in width from the ones the window was drawn for; each
     // stays on its row and is centred on the middle of the client area.
     const int clientWidth = ClientWidth();
-    for (std::string_view name : Labels) {
-        HWND label = Control(name);
+    for (const FormTable::ControlId id : Labels) {
+        HWND label = Control(id);
         RECT r{};
         GetWindowRect(label, &r);
         MoveControlLeft(label, std::max(0, (clientWidth - static_cast<int>(r.right - r.left)) / 2));
@@ -113,14 +112,14 @@ void Taboutform1::CentreLabels()
 void Taboutform1::GiveCloseGlyph()
 {
     // The glyph's size is the form's, at 96 dpi.
-    const auto& designed = Designed("BitBtn1").glyph;
-    glyph_ = MakeCloseGlyph(Forms::Scale(designed.width, Dpi()), Forms::Scale(designed.height, Dpi()));
+    const auto& designed = Designed(Ids::BitBtn1).glyph;
+    glyph_ = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()));
     if (!glyph_)
         return;
     BUTTON_IMAGELIST images{};
     images.himl = glyph_;
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-    SendMessageA(Control("BitBtn1"), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    SendMessageA(Control(Ids::BitBtn1), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
 }
 
 void Taboutform1::BitBtn1Click() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
@@ -128,7 +127,7 @@ void Taboutform1::BitBtn1Click() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
 bool Taboutform1::ControlColour(HWND control, HDC dc, LRESULT& result)
 {
     // The product's name stays black whatever the colour scheme.
-    if (control != Control("Label5"))
+    if (control != Control(Ids::Label5))
         return false;
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -136,32 +135,18 @@ bool Taboutform1::ControlColour(HWND control, HDC dc, LRESULT& result)
     return true;
 }
 
-LRESULT CALLBACK Taboutform1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<Taboutform1*>(FromHandle(window, message, lParam));
-    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-}
-
 LRESULT Taboutform1::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        if (LOWORD(wParam) == ControlId("BitBtn1") && HIWORD(wParam) == BN_CLICKED)
+        if (FormTable::ControlId{LOWORD(wParam)} == Ids::BitBtn1 && HIWORD(wParam) == BN_CLICKED)
             Application::Instance().HandleEvent([this] { BitBtn1Click(); });
         // Escape (IDCANCEL) and Enter elsewhere (IDOK) do nothing.
         return 0;
-    case WM_CLOSE:
-        // Closing hides the window; the program destroys it when it ends.
-        ShowWindow(window, SW_HIDE);
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            Application::Instance().FormActivated(window);
-        break;
     default:
         break;
     }
-    return DefaultProc(window, message, wParam, lParam);
+    return Form::Proc(window, message, wParam, lParam);
 }
 
 }  // namespace about

@@ -1,8 +1,8 @@
 #pragma once
 // The About window: the product, its version and its maker.
 //
-// For tests: Control("BitBtn1") is the close button, Control("Label1") ...
-// Control("Label6") the labels. Closing the window hides it; the application
+// For tests: Control(FormTable::Taboutform1Ids::BitBtn1) is the close button,
+// ...Label1 to Label6 the labels. Closing the window hides it; the application
 // destroys it when the program ends.
 
 #include "Forms.h"
@@ -20,8 +20,7 @@ public:
     void BitBtn1Click();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlColour(HWND control, HDC dc, LRESULT& result) override;
     void CentreLabels();
     void GiveCloseGlyph();

@@ -6,16 +6,20 @@
 # program's icon, name and maker as the build made them from the forms; it
 # installs nothing on a Windows older than the program's oldest
 # (cmake/OldestWindows.cmake).
-# Beside it, windows-files.txt names the program, the installer and the
-# version for the scripts that use them (scripts/windows-user-test.sh,
-# scripts/windows-screenshots.sh).
+# Beside it, windows-files.txt names the program, the installer, the version
+# and the key of the Add/Remove Programs entry (under HKCU) for the scripts
+# that use them (scripts/windows-user-test.sh, scripts/windows-screenshots.sh).
 #
 # Included from windows/CMakeLists.txt, where the generated icon and form
 # resources are made. Not done here: signing, or an installer for all users.
 
 set(program_target quenwick-varolune)
 set(program_icon "${generated}/varolune.ico")
-set(program_names "${generated}/form-resources.rc")
+set(program_names "${VAROLUNE_FORM_RESOURCES}")
+# The key of the Add/Remove Programs entry, under HKCU: the installer writes
+# it, the uninstaller removes it. It stays the same across versions, so that
+# a new installation finds the folder of the one before.
+set(uninstall_key "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuenwickVarolune")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(nsis_target amd64-unicode)
@@ -40,6 +44,7 @@ file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/windows-files.txt" CONTENT
 "program=$<TARGET_FILE:${program_target}>
 installer=${setup}
 version=${PROJECT_VERSION}
+uninstall_key=${uninstall_key}
 ")
 
 find_program(VAROLUNE_MAKENSIS makensis)
@@ -55,6 +60,7 @@ add_custom_command(OUTPUT "${setup}"
         "-DPROGRAM_NAME=$<TARGET_FILE_NAME:${program_target}>"
         "-DNAMES=${program_names}"
         "-DVERSION=${PROJECT_VERSION}"
+        "-DARP_KEY=${uninstall_key}"
         "-DVERSION_QUAD=${version_quad}"
         "-DICON=${program_icon}"
         "-DOUTFILE=${setup}"

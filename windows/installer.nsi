@@ -14,6 +14,7 @@
 ;                 product's name and its maker
 ;   VERSION       the project's version (e.g. 1.0); VERSION_QUAD, the same
 ;                 in four numbers (1.0.0.0) for the version resource
+;   ARP_KEY       the key of the Add/Remove Programs entry under HKCU
 ;   ICON          the program's icon (.ico), for installer and uninstaller
 ;   OUTFILE       the installer to write
 ;   OLDEST_WINDOWS, OLDEST_WINDOWS_MAJOR, OLDEST_WINDOWS_MINOR
@@ -36,6 +37,7 @@
 !insertmacro Required NAMES
 !insertmacro Required VERSION
 !insertmacro Required VERSION_QUAD
+!insertmacro Required ARP_KEY
 !insertmacro Required ICON
 !insertmacro Required OUTFILE
 !insertmacro Required OLDEST_WINDOWS
@@ -57,7 +59,6 @@ ManifestDPIAware true
 
 !define UNINSTALLER "uninstall.exe"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
-!define ARP_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuenwickVarolune"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"

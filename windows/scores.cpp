@@ -15,8 +15,6 @@ Tpredictions* predictions = nullptr;
 
 namespace {
 
-constexpr char WindowClass[] = "Tpredictions";
-
 // The kept lines (each followed by a CR) as the text of the box, each line
 // followed by CR LF, and a NUL byte, which would end the box's text, as a
 // space.
@@ -92,11 +90,9 @@ struct ListingDropped {};
 
 }  // namespace
 
-Tpredictions::Tpredictions() : Form(FormTable::Tpredictions)
+Tpredictions::Tpredictions() : Form(FormTable::Tpredictions, Forms::Closing::Hides)
 {
-    const Application& application = Application::Instance();
-    RegisterFormClass(WindowClass, &Tpredictions::WindowProc, application.Icon(), application.SmallIcon());
-    Build(WindowClass, application.Handle(), nullptr);
+    Build(Application::Instance().FormOwner());
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     UpdateWindow(Handle());
@@ -132,7 +128,7 @@ void Tpredictions::ReadPredictions()
     try {
         PredictionLog::ReadPredictionPieces([this, &tail, &painting](std::string_view piece, bool lineEnds) {
             tail.Add(piece, lineEnds);
-            if (painting.Due(piece.size() + lineEnds) && closed_)
+            if (painting.Due(piece.size() + lineEnds) && Closed())
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {
@@ -143,7 +139,7 @@ void Tpredictions::ReadPredictions()
 
 void Tpredictions::AppendToMemo(const std::string& lines)
 {
-    HWND memo = Control("Memo1");
+    HWND memo = Control(FormTable::TpredictionsIds::Memo1);
     if (lines.empty() || !memo)
         return;
     const LRESULT end = GetWindowTextLengthA(memo);
@@ -154,30 +150,6 @@ void Tpredictions::AppendToMemo(const std::string& lines)
     const LRESULT length = GetWindowTextLengthA(memo);
     SendMessageA(memo, EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessageA(memo, EM_SCROLLCARET, 0, 0);
-}
-
-LRESULT CALLBACK Tpredictions::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = static_cast<Tpredictions*>(FromHandle(window, message, lParam));
-    return self ? self->Proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT Tpredictions::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_CLOSE:
-        // Closing hides the window; the program destroys it when it ends.
-        closed_ = true;
-        ShowWindow(window, SW_HIDE);
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            Application::Instance().FormActivated(window);
-        break;
-    default:
-        break;
-    }
-    return DefaultProc(window, message, wParam, lParam);
 }
 
 }  // namespace scores

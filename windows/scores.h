@@ -1,7 +1,7 @@
 #pragma once
 // The predictions window: the prediction log as it stood when it was opened.
 //
-// For tests: Control("Memo1") is its text box. Closing the window hides it;
+// For tests: Control(FormTable::TpredictionsIds::Memo1) is its text box. Closing the window hides it;
 // the application destroys it when the program ends.
 
 #include "Forms.h"
@@ -34,11 +34,7 @@ public:
     void ReadPredictions();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void AppendToMemo(const std::string& lines);
-
-    bool closed_ = false;
 };
 
 // The latest predictions window.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Tests of windows/make_form_tables.py, the build step that turns the window
-forms into the Win32 front-end's tables and menu resource.
+"""Tests of forms/make_form_tables.py, the build step that turns the window
+forms into the front-ends' tables, the Windows menu resource and the captions
+the scripts find the windows by.
 
-  test_make_form_tables.py GENERATOR CXX WINDOWS_SOURCE_DIR
+  test_make_form_tables.py GENERATOR CXX FORMS_SOURCE_DIR
 
 The generated header is compiled with CXX (the host's compiler) into a small
 program that prints what the tables hold, so that every case checks what the
@@ -17,7 +18,7 @@ import tempfile
 import textwrap
 import unittest
 
-GENERATOR, CXX, WINDOWS_DIR = sys.argv[1:4]
+GENERATOR, CXX, FORMS_DIR = sys.argv[1:4]
 TIMEOUT = 120  # seconds for any one step
 
 
@@ -68,6 +69,15 @@ static void Text(std::string_view text)
     std::putchar(']');
 }
 
+static std::string_view Name(const FormTable::Form& form, FormTable::ControlId id)
+{
+    for (const FormTable::Control& c : form.controls) {
+        if (c.id == id)
+            return c.name;
+    }
+    return "(none)";
+}
+
 static void Dump(const FormTable::Form& form)
 {
     std::printf("form %s ", std::string(form.name).c_str());
@@ -78,14 +88,14 @@ static void Dump(const FormTable::Form& form)
     std::printf("\n");
     static const char* const kinds[] = {"Label", "Edit", "Button", "CheckBox", "Memo"};
     for (const FormTable::Control& c : form.controls) {
-        std::printf("  %s %s %d,%d,%d,%d ", std::string(c.name).c_str(), kinds[static_cast<int>(c.kind)],
-                    c.rect.left, c.rect.top, c.rect.width, c.rect.height);
+        std::printf("  %s #%d %s %d,%d,%d,%d ", std::string(c.name).c_str(), static_cast<int>(c.id),
+                    kinds[static_cast<int>(c.kind)], c.rect.left, c.rect.top, c.rect.width, c.rect.height);
         Text(c.text);
         std::printf(" enabled=%d readOnly=%d checked=%d tab=%d", c.enabled, c.readOnly, c.checked, c.tabOrder);
         if (c.glyph.width || c.glyph.height)
             std::printf(" glyph=%dx%d", c.glyph.width, c.glyph.height);
-        if (!c.buddy.empty())
-            std::printf(" buddy=%s", std::string(c.buddy).c_str());
+        if (c.buddy != FormTable::NoControl)
+            std::printf(" buddy=%s", std::string(Name(form, c.buddy)).c_str());
         if (!c.accessibleName.empty()) {
             std::printf(" accessibleName=");
             Text(c.accessibleName);
@@ -97,7 +107,7 @@ static void Dump(const FormTable::Form& form)
         Text(m.menuText);
         std::printf(" %s ", std::string(m.item).c_str());
         Text(m.itemText);
-        std::printf(" %d\n", m.command);
+        std::printf(" %d\n", static_cast<int>(m.command));
     }
 }
 
@@ -122,7 +132,9 @@ class Generated:
             self.paths.append(path)
         self.header = os.path.join(self.dir.name, "FormTables.h")
         self.rc = os.path.join(self.dir.name, "form-resources.rc")
-        self.run = subprocess.run([sys.executable, GENERATOR, self.header, self.rc] + self.paths,
+        self.captions = os.path.join(self.dir.name, "form-captions.txt")
+        self.run = subprocess.run([sys.executable, GENERATOR, "--header", self.header, "--rc", self.rc,
+                                   "--captions", self.captions] + self.paths,
                                   capture_output=True, text=True, timeout=TIMEOUT)
 
     def dump(self, form_names):
@@ -130,13 +142,23 @@ class Generated:
         program = os.path.join(self.dir.name, "dump")
         with open(source, "w", encoding="utf-8") as f:
             f.write(DUMP_PROGRAM.replace("%FORMS%", " ".join(f"Dump(FormTable::{n});" for n in form_names)))
-        subprocess.run([CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I", WINDOWS_DIR, "-I", self.dir.name,
+        subprocess.run([CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I", FORMS_DIR, "-I", self.dir.name,
                         source, "-o", program], check=True, timeout=TIMEOUT)
         return subprocess.run([program], check=True, capture_output=True, timeout=TIMEOUT).stdout
 
     def rc_text(self):
         with open(self.rc, encoding="ascii") as f:
             return f.read()
+
+    def compiles(self, statements):
+        """Whether a program that uses the header in these statements
+        compiles, and the compiler's messages."""
+        source = os.path.join(self.dir.name, "use.cpp")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(f'#include "FormTables.h"\nint main()\n{{\n{statements}\n}}\n')
+        run = subprocess.run([CXX, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-I", FORMS_DIR,
+                              "-I", self.dir.name, source], capture_output=True, text=True, timeout=TIMEOUT)
+        return run.returncode == 0, run.stderr
 
 
 class TextsReachCxxAsTheyAre(unittest.TestCase):
@@ -164,13 +186,15 @@ class TextsReachCxxAsTheyAre(unittest.TestCase):
         for i, (what, text) in enumerate(self.CASES):
             expected = text.replace("&amp;", "&").encode("ascii")
             with self.subTest(what):
-                self.assertIn(b"  L%d Label 0,0,10,13 [" % i + expected + b"] ", out)
+                self.assertIn(b"  L%d #%d Label 0,0,10,13 [" % (i, 1000 + i) + expected + b"] ", out)
 
 
 class FormsBecomeTables(unittest.TestCase):
     """States default as a form leaves them, the tab order counts the
-    tabstops list (not the file order), a designed place is kept, and the
-    menu's items get the same ids in the header and in the resource."""
+    tabstops list (not the file order), a designed place is kept, the menu's
+    items get the same ids in the header and in the resource, the constants
+    that name the ids are the only names that compile, and the scripts get
+    every form's caption."""
 
     def test_one_form(self):
         widgets = f"""
@@ -215,12 +239,12 @@ class FormsBecomeTables(unittest.TestCase):
         out = generated.dump(["Tone", "Tmain"]).decode("utf-8")
         self.assertEqual(out.splitlines(), [
             "form Tone [One] 300x200 place=1 200,104 menu=[Bar]",
-            "  Edit1 Edit 1,2,3,4 [] enabled=1 readOnly=0 checked=0 tab=2",
-            "  Edit2 Edit 5,6,7,8 [] enabled=0 readOnly=1 checked=0 tab=1",
-            "  box CheckBox 9,10,11,12 [Save] enabled=1 readOnly=0 checked=1 tab=4",
-            "  BitBtn1 Button 13,14,15,16 [&Go] enabled=1 readOnly=0 checked=0 tab=0 glyph=18x17",
-            "  Memo1 Memo 17,18,19,20 [] enabled=1 readOnly=0 checked=0 tab=3",
-            "  Label1 Label 0,0,10,13 [Name] enabled=1 readOnly=0 checked=0 tab=-1",
+            "  Edit1 #1000 Edit 1,2,3,4 [] enabled=1 readOnly=0 checked=0 tab=2",
+            "  Edit2 #1001 Edit 5,6,7,8 [] enabled=0 readOnly=1 checked=0 tab=1",
+            "  box #1002 CheckBox 9,10,11,12 [Save] enabled=1 readOnly=0 checked=1 tab=4",
+            "  BitBtn1 #1003 Button 13,14,15,16 [&Go] enabled=1 readOnly=0 checked=0 tab=0 glyph=18x17",
+            "  Memo1 #1004 Memo 17,18,19,20 [] enabled=1 readOnly=0 checked=0 tab=3",
+            "  Label1 #1005 Label 0,0,10,13 [Name] enabled=1 readOnly=0 checked=0 tab=-1",
             "  menu help1 [&Help] About1 [&About] 100",
             "  menu File1 [&File] Open1 [&Open \"it\"] 101",
             "  menu File1 [&File] Exit1 [E&xit] 102",
@@ -234,14 +258,44 @@ class FormsBecomeTables(unittest.TestCase):
             ("POPUP", '"&Help"', ""), ("MENUITEM", '"&About"', "100"),
             ("POPUP", '"&File"', ""), ("MENUITEM", '"&Open ""it"""', "101"), ("MENUITEM", '"E&xit"', "102"),
         ])
+        # The constants name the ids the tables hold.
+        ok, errors = generated.compiles("""
+            static_assert(FormTable::ToneIds::Memo1 == FormTable::ToneControls[4].id);
+            static_assert(FormTable::ToneIds::Exit1 == FormTable::ToneMenuItems[2].command);""")
+        self.assertTrue(ok, errors)
+
+    def test_wrong_ids_do_not_compile(self):
+        forms = version_forms()
+        forms["Tone.ui"] = form("Tone", edit("Edit1"))
+        generated = Generated(self, forms)
+        self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
+        cases = [
+            ("a name the form does not have", "(void)FormTable::ToneIds::Edit2;", "Edit2"),
+            ("a control as a menu command", "FormTable::CommandId c = FormTable::ToneIds::Edit1; (void)c;", "CommandId"),
+            ("a number as a control", "FormTable::ControlId c = 1000; (void)c;", "ControlId"),
+        ]
+        for what, statements, named in cases:
+            with self.subTest(what):
+                ok, errors = generated.compiles(statements)
+                self.assertFalse(ok, f"compiled: {statements}")
+                self.assertIn(named, errors)
+
+    def test_captions_for_the_scripts(self):
+        # One line per form, its name and its caption as it stands, an
+        # equals sign in it too.
+        forms = version_forms()
+        forms["Tone.ui"] = form("Tone", "", caption="Varolune's = Predictions")
+        generated = Generated(self, forms)
+        self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
+        with open(generated.captions, encoding="ascii") as f:
+            self.assertEqual(f.read().splitlines(), ["Tmain=Product", "Taboutform1=Caption", "Tone=Varolune's = Predictions"])
 
     def test_the_program_forms(self):
         # The forms the program is built from go through, and every menu
         # item of the main window has an id of its own.
-        forms_dir = os.path.join(os.path.dirname(WINDOWS_DIR), "forms")
         forms = {}
         for name in ("Unit1.ui", "scores.ui", "about.ui"):
-            with open(os.path.join(forms_dir, name), encoding="utf-8") as f:
+            with open(os.path.join(FORMS_DIR, name), encoding="utf-8") as f:
                 forms[name] = f.read()
         generated = Generated(self, forms)
         self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
@@ -280,10 +334,10 @@ class NamesForScreenReaders(unittest.TestCase):
         self.assertEqual(generated.run.returncode, 0, generated.run.stderr)
         out = generated.dump(["Tnamed"]).decode("utf-8")
         self.assertEqual(out.splitlines()[1:], [
-            "  Label1 Label 0,0,10,13 [Your name] enabled=1 readOnly=0 checked=0 tab=-1 buddy=Edit1",
-            "  Edit1 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
-            '  Edit2 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1 accessibleName=[The "log"]',
-            "  Edit3 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
+            "  Label1 #1000 Label 0,0,10,13 [Your name] enabled=1 readOnly=0 checked=0 tab=-1 buddy=Edit1",
+            "  Edit1 #1001 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
+            '  Edit2 #1002 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1 accessibleName=[The "log"]',
+            "  Edit3 #1003 Edit 0,0,10,20 [] enabled=1 readOnly=0 checked=0 tab=-1",
         ])
 
 
@@ -342,6 +396,15 @@ class BadFormsAreRefused(unittest.TestCase):
    <addaction name="File1"/>
   </widget>""")},
          "menu item Exit1 not found"),
+        ("menu item named as a control",
+         {"Bad.ui": form("Bad", label("Exit1", "x"), menu="""
+  <widget class="QMenuBar" name="Bar">
+   <widget class="QMenu" name="File1"><property name="title"><string>File</string></property>
+    <addaction name="Exit1"/></widget>
+   <addaction name="File1"/>
+  </widget>
+  <action name="Exit1"><property name="text"><string>Exit</string></property></action>""")},
+         "menu item Exit1 has the name of a control"),
         ("buddy names no control",
          {"Bad.ui": form("Bad", labelled("Label1", "x", "Edit9"))}, "buddy Edit9 of Label1 is no field of the form"),
         ("buddy is another label",
@@ -362,6 +425,7 @@ class BadFormsAreRefused(unittest.TestCase):
                 self.assertIn(message, generated.run.stderr)
                 self.assertFalse(os.path.exists(generated.header), "a header was written")
                 self.assertFalse(os.path.exists(generated.rc), "a resource fragment was written")
+                self.assertFalse(os.path.exists(generated.captions), "a captions file was written")
 
 
 if __name__ == "__main__":

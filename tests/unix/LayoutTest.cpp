@@ -3,6 +3,7 @@
 
 #include "UiTest.h"
 
+#include "Centring.h"
 #include "Forms.h"
 #include "about.h"
 #include "scores.h"
@@ -44,7 +45,8 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         QFETCH(QSize, window);
         QFETCH(QPoint, topLeft);
-        QCOMPARE(Forms::CentredPosition(screen, window), topLeft);
+        const Centring::TopLeft place = Centring::Place({screen.width(), screen.height()}, {window.width(), window.height()});
+        QCOMPARE(QPoint(place.left, place.top), topLeft);
     }
 
     void windowsOnTheScreen_data()
@@ -78,8 +80,9 @@ private Q_SLOTS:
         }
         QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
 
-        const QPoint place = centred ? Forms::CentredPosition(shown->screen()->geometry().size(), outer)
-                                     : QPoint(200, 104);
+        const QSize screen = shown->screen()->geometry().size();
+        const Centring::TopLeft centre = Centring::Place({screen.width(), screen.height()}, {outer.width(), outer.height()});
+        const QPoint place = centred ? QPoint(centre.left, centre.top) : QPoint(200, 104);
         // The designed size is the frame's; the client area is what the frame leaves.
         QTRY_COMPARE(shown->frameGeometry(), QRect(place, outer));
         const QMargins frame = shown->windowHandle()->frameMargins();

@@ -85,7 +85,7 @@ int Main(QObject* test, int argc, char** argv)
     Platform::ScopedPlatform platform(&Clock(), &locale);
     PredictionLog::LoadDateSettings();
     Application application(argc, argv);
-    application.SetTitle(QString::fromLatin1(Unit1::AppTitle));
+    application.SetTitle(QString::fromUtf8(Unit1::AppTitle.data(), static_cast<qsizetype>(Unit1::AppTitle.size())));
     UnexpectedBoxGuard guard;
     return QTest::qExec(test, argc, argv);
 }

@@ -16,17 +16,18 @@ TEST_F(AboutWindow, ShowsTheProductAndItsMaker)
 {
     about::Taboutform1* about = OpenAbout();
     ASSERT_NE(about, nullptr);
-    const std::pair<const char*, const char*> texts[] = {{"Label5", "Quenwick Varolune"},
-                                                         {"Label6", "Version 1.0"},
-                                                         {"Label1", "Quenwick Software"},
-                                                         {"Label2", "A division of Drumlisk"}};
+    const std::pair<FormTable::ControlId, const char*> texts[] = {{AboutIds::Label5, "Quenwick Varolune"},
+                                                                  {AboutIds::Label6, "Version 1.0"},
+                                                                  {AboutIds::Label1, "Quenwick Software"},
+                                                                  {AboutIds::Label2, "A division of Drumlisk"}};
     for (const auto& [label, text] : texts)
-        EXPECT_EQ(Text(about->Control(label)), text) << label;
+        EXPECT_EQ(Text(about->Control(label)), text) << NameOf(*about, label);
     // The maker's addresses: a web page and an e-mail address.
-    EXPECT_NE(Text(about->Control("Label3")), "");
-    EXPECT_NE(Text(about->Control("Label4")).find('@'), std::string::npos) << Text(about->Control("Label4"));
+    EXPECT_NE(Text(about->Control(AboutIds::Label3)), "");
+    EXPECT_NE(Text(about->Control(AboutIds::Label4)).find('@'), std::string::npos)
+        << Text(about->Control(AboutIds::Label4));
 
-    const HWND close = about->Control("BitBtn1");
+    const HWND close = about->Control(AboutIds::BitBtn1);
     EXPECT_EQ(Text(close), "&Close");
     EXPECT_EQ(GetWindowLongA(close, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);  // not the default button
     BUTTON_IMAGELIST glyph{};

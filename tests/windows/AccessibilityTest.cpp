@@ -73,9 +73,9 @@ bool RoleAsExpected(LONG seen, LONG windows)
 }
 
 struct Spoken {
-    const char* control;    // nullptr: the window itself
-    const wchar_t* name;    // nullptr: the text the control shows
-    LONG role;              // as Windows reports it
+    FormTable::ControlId control;  // NoControl: the window itself
+    const wchar_t* name;           // nullptr: the text the control shows
+    LONG role;                     // as Windows reports it
     const wchar_t* accessKey;
 };
 
@@ -95,8 +95,9 @@ TEST_P(ReadAloudByAScreenReader, NamesRolesAndAccessKeys)
     ASSERT_NE(form, nullptr);
 
     for (const Spoken& s : c.spoken) {
-        const std::string what = s.control ? s.control : "the window";
-        const HWND window = s.control ? form->Control(s.control) : form->Handle();
+        const bool self = s.control == FormTable::NoControl;
+        const std::string what = self ? "the window" : NameOf(*form, s.control);
+        const HWND window = self ? form->Handle() : form->Control(s.control);
         ASSERT_NE(window, nullptr) << what;
         const Read read = ReadAloud(window);
         ASSERT_EQ(read.found, S_OK) << what;
@@ -119,30 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WindowCase{"Main",
                    Which::Main,
-                   {{nullptr, L"Quenwick Varolune", ROLE_SYSTEM_CLIENT, L""},
-                    {"Label1", L"Your question", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Edit1", L"Your question", ROLE_SYSTEM_TEXT, L""},
-                    {"Label2", L"Forecasted answer", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Edit2", L"Forecasted answer", ROLE_SYSTEM_TEXT, L""},
-                    {"Label3", L"Your name", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Edit3", L"Your name", ROLE_SYSTEM_TEXT, L""},
-                    {"BitBtn1", L"Ask", ROLE_SYSTEM_PUSHBUTTON, L"Alt+A"},
-                    {"savebox", L"Save predictions", ROLE_SYSTEM_CHECKBUTTON, L""}}},
+                   {{FormTable::NoControl, L"Quenwick Varolune", ROLE_SYSTEM_CLIENT, L""},
+                    {MainIds::Label1, L"Your question", ROLE_SYSTEM_STATICTEXT, L""},
+                    {MainIds::Edit1, L"Your question", ROLE_SYSTEM_TEXT, L""},
+                    {MainIds::Label2, L"Forecasted answer", ROLE_SYSTEM_STATICTEXT, L""},
+                    {MainIds::Edit2, L"Forecasted answer", ROLE_SYSTEM_TEXT, L""},
+                    {MainIds::Label3, L"Your name", ROLE_SYSTEM_STATICTEXT, L""},
+                    {MainIds::Edit3, L"Your name", ROLE_SYSTEM_TEXT, L""},
+                    {MainIds::BitBtn1, L"Ask", ROLE_SYSTEM_PUSHBUTTON, L"Alt+A"},
+                    {MainIds::savebox, L"Save predictions", ROLE_SYSTEM_CHECKBUTTON, L""}}},
         WindowCase{"Listing",
                    Which::Listing,
-                   {{nullptr, L"Varolune's Predictions", ROLE_SYSTEM_CLIENT, L""},
-                    {"Memo1", L"Predictions", ROLE_SYSTEM_TEXT, L""}}},
+                   {{FormTable::NoControl, L"Varolune's Predictions", ROLE_SYSTEM_CLIENT, L""},
+                    {ListingIds::Memo1, L"Predictions", ROLE_SYSTEM_TEXT, L""}}},
         // The texts top to bottom, each as it is shown, and the close button.
         WindowCase{"About",
                    Which::About,
-                   {{nullptr, L"About", ROLE_SYSTEM_CLIENT, L""},
-                    {"Label5", L"Quenwick Varolune", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Label6", L"Version 1.0", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Label1", L"Quenwick Software", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Label2", L"A division of Drumlisk", ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Label3", nullptr, ROLE_SYSTEM_STATICTEXT, L""},
-                    {"Label4", nullptr, ROLE_SYSTEM_STATICTEXT, L""},
-                    {"BitBtn1", L"Close", ROLE_SYSTEM_PUSHBUTTON, L"Alt+C"}}}),
+                   {{FormTable::NoControl, L"About", ROLE_SYSTEM_CLIENT, L""},
+                    {AboutIds::Label5, L"Quenwick Varolune", ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::Label6, L"Version 1.0", ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::Label1, L"Quenwick Software", ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::Label2, L"A division of Drumlisk", ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::Label3, nullptr, ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::Label4, nullptr, ROLE_SYSTEM_STATICTEXT, L""},
+                    {AboutIds::BitBtn1, L"Close", ROLE_SYSTEM_PUSHBUTTON, L"Alt+C"}}}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

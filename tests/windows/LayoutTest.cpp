@@ -24,7 +24,7 @@ void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 struct ControlCase {
     const char* name;
     Which which;
-    const char* control;
+    FormTable::ControlId control;
     Rect designed;
     bool label;  // as large as its text in its font
 };
@@ -73,7 +73,7 @@ TEST_P(ControlInWindow, SitsWhereDesignedInTheWindowFont)
     Forms::Form* form = Open(c.which);
     ASSERT_NE(form, nullptr);
     const HWND control = form->Control(c.control);
-    ASSERT_NE(control, nullptr) << c.control;
+    ASSERT_NE(control, nullptr) << c.name;
     const Rect placed = RectIn(control, form->Handle());
 
     // "MS Sans Serif", 8 points: 11 pixels high at 96 dpi.
@@ -116,32 +116,32 @@ TEST_P(ControlInWindow, SitsWhereDesignedInTheWindowFont)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ControlInWindow,
-    testing::Values(ControlCase{"Main_Label1", Which::Main, "Label1", {0, 16, 65, 13}, true},
-                    ControlCase{"Main_Edit1", Which::Main, "Edit1", {0, 32, 425, 21}, false},
-                    ControlCase{"Main_Label2", Which::Main, "Label2", {0, 72, 90, 13}, true},
-                    ControlCase{"Main_Edit2", Which::Main, "Edit2", {0, 88, 201, 21}, false},
-                    ControlCase{"Main_Label3", Which::Main, "Label3", {216, 72, 51, 13}, true},
-                    ControlCase{"Main_Edit3", Which::Main, "Edit3", {216, 88, 209, 21}, false},
-                    ControlCase{"Main_BitBtn1", Which::Main, "BitBtn1", {0, 128, 75, 25}, false},
-                    ControlCase{"Main_savebox", Which::Main, "savebox", {320, 136, 97, 17}, false},
-                    ControlCase{"Listing_Memo1", Which::Listing, "Memo1", {0, 0, 425, 273}, false},
-                    ControlCase{"About_Label5", Which::About, "Label5", {88, 8, 119, 13}, true},
-                    ControlCase{"About_Label6", Which::About, "Label6", {120, 24, 53, 13}, true},
-                    ControlCase{"About_Label1", Which::About, "Label1", {96, 40, 100, 17}, true},
-                    ControlCase{"About_Label2", Which::About, "Label2", {80, 56, 132, 13}, true},
-                    ControlCase{"About_Label3", Which::About, "Label3", {48, 72, 210, 13}, true},
-                    ControlCase{"About_Label4", Which::About, "Label4", {112, 88, 70, 13}, true},
-                    ControlCase{"About_BitBtn1", Which::About, "BitBtn1", {112, 168, 75, 25}, false}),
+    testing::Values(ControlCase{"Main_Label1", Which::Main, MainIds::Label1, {0, 16, 65, 13}, true},
+                    ControlCase{"Main_Edit1", Which::Main, MainIds::Edit1, {0, 32, 425, 21}, false},
+                    ControlCase{"Main_Label2", Which::Main, MainIds::Label2, {0, 72, 90, 13}, true},
+                    ControlCase{"Main_Edit2", Which::Main, MainIds::Edit2, {0, 88, 201, 21}, false},
+                    ControlCase{"Main_Label3", Which::Main, MainIds::Label3, {216, 72, 51, 13}, true},
+                    ControlCase{"Main_Edit3", Which::Main, MainIds::Edit3, {216, 88, 209, 21}, false},
+                    ControlCase{"Main_BitBtn1", Which::Main, MainIds::BitBtn1, {0, 128, 75, 25}, false},
+                    ControlCase{"Main_savebox", Which::Main, MainIds::savebox, {320, 136, 97, 17}, false},
+                    ControlCase{"Listing_Memo1", Which::Listing, ListingIds::Memo1, {0, 0, 425, 273}, false},
+                    ControlCase{"About_Label5", Which::About, AboutIds::Label5, {88, 8, 119, 13}, true},
+                    ControlCase{"About_Label6", Which::About, AboutIds::Label6, {120, 24, 53, 13}, true},
+                    ControlCase{"About_Label1", Which::About, AboutIds::Label1, {96, 40, 100, 17}, true},
+                    ControlCase{"About_Label2", Which::About, AboutIds::Label2, {80, 56, 132, 13}, true},
+                    ControlCase{"About_Label3", Which::About, AboutIds::Label3, {48, 72, 210, 13}, true},
+                    ControlCase{"About_Label4", Which::About, AboutIds::Label4, {112, 88, 70, 13}, true},
+                    ControlCase{"About_BitBtn1", Which::About, AboutIds::BitBtn1, {112, 168, 75, 25}, false}),
     [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Shown, MainWindowTextsAndMenu)
 {
-    const std::pair<const char*, const char*> texts[] = {
-        {"Label1", "Your question"}, {"Label2", "Forecasted answer"}, {"Label3", "Your name"},
-        {"BitBtn1", "&Ask"},         {"savebox", "Save predictions"}, {"Edit1", ""},
-        {"Edit2", ""},               {"Edit3", ""}};
+    const std::pair<FormTable::ControlId, const char*> texts[] = {
+        {MainIds::Label1, "Your question"}, {MainIds::Label2, "Forecasted answer"}, {MainIds::Label3, "Your name"},
+        {MainIds::BitBtn1, "&Ask"},         {MainIds::savebox, "Save predictions"}, {MainIds::Edit1, ""},
+        {MainIds::Edit2, ""},               {MainIds::Edit3, ""}};
     for (const auto& [control, text] : texts)
-        EXPECT_EQ(Text(MainControl(control)), text) << control;
+        EXPECT_EQ(Text(MainControl(control)), text) << NameOf(*window_, control);
 
     // The menu bar and its items, with no shortcut keys beside them.
     const HMENU bar = GetMenu(Main());
@@ -168,8 +168,8 @@ TEST_F(Shown, ControlsStayWhenTheWindowShrinks)
 
     SetWindowPos(Main(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(RectIn(MainControl("Edit1"), Main()), (Rect{0, 32, 425, 21}));
-    EXPECT_EQ(RectIn(MainControl("savebox"), Main()), (Rect{320, 136, 97, 17}));
+    EXPECT_EQ(RectIn(MainControl(MainIds::Edit1), Main()), (Rect{0, 32, 425, 21}));
+    EXPECT_EQ(RectIn(MainControl(MainIds::savebox), Main()), (Rect{320, 136, 97, 17}));
     EXPECT_EQ(scrollBars(), WS_HSCROLL | WS_VSCROLL);
 
     // Scrolled to the far corner, the last control comes into view.
@@ -178,7 +178,7 @@ TEST_F(Shown, ControlsStayWhenTheWindowShrinks)
     ASSERT_TRUE(Settle());
     RECT client;
     GetClientRect(Main(), &client);
-    const Rect box = RectIn(MainControl("savebox"), Main());
+    const Rect box = RectIn(MainControl(MainIds::savebox), Main());
     EXPECT_GE(box.left, 0);
     EXPECT_GE(box.top, 0);
     EXPECT_LE(box.left + box.width, client.right);
@@ -187,7 +187,7 @@ TEST_F(Shown, ControlsStayWhenTheWindowShrinks)
     // Large again, the controls are back in their places and the bars gone.
     SetWindowPos(Main(), nullptr, 0, 0, 435, 205, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(RectIn(MainControl("savebox"), Main()), (Rect{320, 136, 97, 17}));
+    EXPECT_EQ(RectIn(MainControl(MainIds::savebox), Main()), (Rect{320, 136, 97, 17}));
     EXPECT_EQ(scrollBars(), 0);
 }
 

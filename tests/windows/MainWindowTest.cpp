@@ -49,21 +49,21 @@ TEST_P(Ask, ShowsSavesAndClears)
     clock_.SetMillisecondOfDay(c.millisecond);
     const std::string record = c.beforeDate + PredictionLog::CurrentDateText() + c.afterDate;
 
-    TypeInto("Edit1", c.question);
-    TypeInto("Edit3", c.askedBy);
-    const std::string name = Text(MainControl("Edit3"));
-    Click(MainControl("BitBtn1"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == c.answer; }, "the answer shown"));
+    TypeInto(MainIds::Edit1, c.question);
+    TypeInto(MainIds::Edit3, c.askedBy);
+    const std::string name = Text(MainControl(MainIds::Edit3));
+    Click(MainControl(MainIds::BitBtn1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit2)) == c.answer; }, "the answer shown"));
 
     EXPECT_EQ(files_.ReadLog(), record);
-    EXPECT_EQ(Text(MainControl("Edit1")), "");
-    EXPECT_EQ(Text(MainControl("Edit3")), name);
-    EXPECT_TRUE(Checked(MainControl("savebox")));
+    EXPECT_EQ(Text(MainControl(MainIds::Edit1)), "");
+    EXPECT_EQ(Text(MainControl(MainIds::Edit3)), name);
+    EXPECT_TRUE(Checked(MainControl(MainIds::savebox)));
 
     // A second question goes after the first record.
-    TypeInto("Edit1", L"Again?");
-    Click(MainControl("BitBtn1"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question cleared again"));
+    TypeInto(MainIds::Edit1, L"Again?");
+    Click(MainControl(MainIds::BitBtn1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit1)).empty(); }, "the question cleared again"));
     EXPECT_EQ(files_.ReadLog(), record + c.beforeDate + PredictionLog::CurrentDateText() + " Question: Again? Answer: " +
                                     c.answer + "\r\n");
 }
@@ -111,9 +111,9 @@ TEST_P(RegionalSettings, ChangeReloadsTheDateFormat)
         SendMessageA(application_->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
     }
 
-    TypeInto("Edit1", L"Rain?");
-    Click(MainControl("BitBtn1"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question asked"));
+    TypeInto(MainIds::Edit1, L"Rain?");
+    Click(MainControl(MainIds::BitBtn1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit1)).empty(); }, "the question asked"));
     EXPECT_EQ(files_.ReadLog(), " 1996.06.19 Question: Rain? Answer: Maybe\r\n");
 }
 
@@ -128,14 +128,14 @@ using MainWindow = ProgramTest;
 
 TEST_F(MainWindow, UntickedSaveTouchesNoFile)
 {
-    Click(MainControl("savebox"));
-    ASSERT_TRUE(WaitUntil([&] { return !Checked(MainControl("savebox")); }, "the box unticked"));
-    TypeInto("Edit1", L"Will it rain?");
-    Click(MainControl("BitBtn1"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == "Maybe"; }, "the answer shown"));
+    Click(MainControl(MainIds::savebox));
+    ASSERT_TRUE(WaitUntil([&] { return !Checked(MainControl(MainIds::savebox)); }, "the box unticked"));
+    TypeInto(MainIds::Edit1, L"Will it rain?");
+    Click(MainControl(MainIds::BitBtn1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit2)) == "Maybe"; }, "the answer shown"));
 
-    EXPECT_EQ(Text(MainControl("Edit1")), "");
-    EXPECT_FALSE(Checked(MainControl("savebox")));
+    EXPECT_EQ(Text(MainControl(MainIds::Edit1)), "");
+    EXPECT_FALSE(Checked(MainControl(MainIds::savebox)));
     EXPECT_EQ(files_.TotalCalls(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(files_.Directory()));
 }
@@ -148,13 +148,13 @@ TEST_F(MainWindow, FailingAppendShowsTheErrorBox)
     ASSERT_NE(listing, nullptr);
     about::Taboutform1* closedAbout = OpenAbout();
     ASSERT_NE(closedAbout, nullptr);
-    Click(closedAbout->Control("BitBtn1"));
+    Click(closedAbout->Control(AboutIds::BitBtn1));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(closedAbout->Handle()); }, "the About window closed"));
     ASSERT_TRUE(Foreground(Main()));
 
     boxes_.Expect(1);
-    TypeInto("Edit1", L"Will it rain?");
-    Click(MainControl("BitBtn1"));
+    TypeInto(MainIds::Edit1, L"Will it rain?");
+    Click(MainControl(MainIds::BitBtn1));
     ASSERT_TRUE(WaitUntil([&] { return boxes_.Seen().size() == 1; }, "the error box"));
 
     const SeenBox& box = boxes_.Seen().front();
@@ -174,51 +174,52 @@ TEST_F(MainWindow, FailingAppendShowsTheErrorBox)
     EXPECT_TRUE(IsWindowEnabled(listing->Handle()));
     EXPECT_FALSE(IsWindowVisible(closedAbout->Handle()));
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(Text(MainControl("Edit2")), "Maybe");
-    EXPECT_EQ(Text(MainControl("Edit1")), "Will it rain?");
+    EXPECT_EQ(Text(MainControl(MainIds::Edit2)), "Maybe");
+    EXPECT_EQ(Text(MainControl(MainIds::Edit1)), "Will it rain?");
 
     // The program goes on: the next Ask fails the same way.
     boxes_.Expect(1);
-    Click(MainControl("BitBtn1"));
+    Click(MainControl(MainIds::BitBtn1));
     ASSERT_TRUE(WaitUntil([&] { return boxes_.Seen().size() == 2; }, "the second error box"));
     EXPECT_EQ(boxes_.Seen().back().text, "File access denied.");
 }
 
 TEST_F(MainWindow, StartsReadyForAQuestion)
 {
-    EXPECT_EQ(GetFocus(), MainControl("Edit1"));
-    EXPECT_TRUE(Checked(MainControl("savebox")));
-    EXPECT_FALSE(IsWindowEnabled(MainControl("Edit2")));
-    EXPECT_TRUE(GetWindowLongA(MainControl("Edit2"), GWL_STYLE) & ES_READONLY);
+    EXPECT_EQ(GetFocus(), MainControl(MainIds::Edit1));
+    EXPECT_TRUE(Checked(MainControl(MainIds::savebox)));
+    EXPECT_FALSE(IsWindowEnabled(MainControl(MainIds::Edit2)));
+    EXPECT_TRUE(GetWindowLongA(MainControl(MainIds::Edit2), GWL_STYLE) & ES_READONLY);
 
     // Enter in the question field asks nothing: there is no default button.
     TypeText(L"Will it rain?");
     PressKey(VK_RETURN);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(Text(MainControl("Edit2")), "");
-    EXPECT_EQ(Text(MainControl("Edit1")), "Will it rain?");
+    EXPECT_EQ(Text(MainControl(MainIds::Edit2)), "");
+    EXPECT_EQ(Text(MainControl(MainIds::Edit1)), "Will it rain?");
     EXPECT_EQ(files_.TotalCalls(), 0);
 }
 
 TEST_F(MainWindow, TabCyclesAndSelects)
 {
-    TypeInto("Edit3", L"Ann");
-    TypeInto("Edit1", L"Rain?");
+    TypeInto(MainIds::Edit3, L"Ann");
+    TypeInto(MainIds::Edit1, L"Rain?");
     // Clicking into a field puts the caret there and selects nothing.
-    const auto [start, end] = Selection(MainControl("Edit1"));
+    const auto [start, end] = Selection(MainControl(MainIds::Edit1));
     EXPECT_EQ(start, end);
 
-    const std::pair<const char*, std::pair<DWORD, DWORD>> cycle[] = {
-        {"BitBtn1", {0, 0}}, {"Edit3", {0, 3}}, {"savebox", {0, 0}}, {"Edit1", {0, 5}}};
-    for (const auto& [name, selection] : cycle) {
+    const std::pair<FormTable::ControlId, std::pair<DWORD, DWORD>> cycle[] = {
+        {MainIds::BitBtn1, {0, 0}}, {MainIds::Edit3, {0, 3}}, {MainIds::savebox, {0, 0}}, {MainIds::Edit1, {0, 5}}};
+    for (const auto& [control, selection] : cycle) {
+        const std::string name = NameOf(*window_, control);
         PressKey(VK_TAB);
-        ASSERT_TRUE(WaitUntil([&] { return GetFocus() == MainControl(name); }, std::string("Tab to ") + name));
+        ASSERT_TRUE(WaitUntil([&] { return GetFocus() == MainControl(control); }, "Tab to " + name));
         if (selection.second > 0) {
-            EXPECT_EQ(Selection(MainControl(name)), selection) << name;
+            EXPECT_EQ(Selection(MainControl(control)), selection) << name;
         }
     }
     PressKey(VK_TAB, {VK_SHIFT});
-    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == MainControl("savebox"); }, "Shift+Tab back to savebox"));
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == MainControl(MainIds::savebox); }, "Shift+Tab back to savebox"));
 }
 
 TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
@@ -260,6 +261,22 @@ TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
     EXPECT_FALSE(IsIconic(Main()));
 }
 
+TEST_F(MainWindow, TheTaskBarEntryGoesBackToTheWindowWorkedIn)
+{
+    // The listing is where the user worked last: neither the main window nor
+    // the newest window.
+    scores::Tpredictions* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    ASSERT_NE(OpenAbout(), nullptr);
+    ASSERT_TRUE(Foreground(listing->Handle()));
+
+    // Choosing the task-bar entry activates the application's own window,
+    // which hands the activation on.
+    SetForegroundWindow(application_->Handle());
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == listing->Handle(); }, "the listing in front again"))
+        << "in front: \"" << Text(GetForegroundWindow()) << '"';
+}
+
 struct AccessKeyCase {
     const char* name;
     WORD menuKey;
@@ -281,7 +298,7 @@ TEST_P(AccessKey, DoesItsCommand)
 
     switch (c.menuKey) {
     case 'A':
-        EXPECT_TRUE(WaitUntil([&] { return Text(MainControl("Edit2")) == "Maybe"; }, "Alt+A asks"));
+        EXPECT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit2)) == "Maybe"; }, "Alt+A asks"));
         break;
     case 'V':
         EXPECT_TRUE(WaitUntil([&] { return scores::predictions != listing; }, "a listing"));

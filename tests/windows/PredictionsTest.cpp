@@ -22,7 +22,7 @@ namespace {
 
 using namespace WinTest;
 
-HWND Memo(scores::Tpredictions* listing) { return listing->Control("Memo1"); }
+HWND Memo(scores::Tpredictions* listing) { return listing->Control(ListingIds::Memo1); }
 
 // A log of one line of hundreds of megabytes, whose record ends were turned
 // into bare LFs, and what listing it may cost in memory: holding that line,
@@ -138,9 +138,9 @@ TEST_F(PredictionsWindow, ASecondListingOpensOverTheFirstWithTheNewRecord)
     const std::string firstText = Text(Memo(first));
 
     ASSERT_TRUE(Foreground(Main()));
-    TypeInto("Edit1", L"Again?");
-    Click(MainControl("BitBtn1"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl("Edit1")).empty(); }, "the question asked"));
+    TypeInto(MainIds::Edit1, L"Again?");
+    Click(MainControl(MainIds::BitBtn1));
+    ASSERT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit1)).empty(); }, "the question asked"));
     EXPECT_EQ(Text(Memo(first)), firstText);
 
     ASSERT_TRUE(Foreground(Main()));

@@ -14,7 +14,7 @@ void ProgramTest::SetUp()
     // What Unit1::Run does before its loop.
     PredictionLog::LoadDateSettings();
     application_ = std::make_unique<Application>();
-    application_->SetTitle(std::string(Unit1::AppTitle()));
+    application_->SetTitle(std::string(Unit1::AppTitle));
     window_ = &application_->CreateForm<Unit1::Tmain>();
     Unit1::main = window_;
     SetMessageHandler([app = application_.get()](MSG& message) {
@@ -92,12 +92,13 @@ Forms::Form* ProgramTest::Open(Which which)
     return nullptr;
 }
 
-void ProgramTest::TypeInto(const char* control, const std::wstring& text)
+void ProgramTest::TypeInto(FormTable::ControlId control, const std::wstring& text)
 {
+    const std::string name = NameOf(*window_, control);
     HWND field = MainControl(control);
-    ASSERT_NE(field, nullptr) << control;
+    ASSERT_NE(field, nullptr) << name;
     Click(field);
-    ASSERT_TRUE(WaitUntil([field] { return GetFocus() == field; }, std::string(control) + " focused by a click"));
+    ASSERT_TRUE(WaitUntil([field] { return GetFocus() == field; }, name + " focused by a click"));
     TypeText(text);
     ASSERT_TRUE(WaitUntil(
         [field, &text] {
@@ -105,7 +106,12 @@ void ProgramTest::TypeInto(const char* control, const std::wstring& text)
             shown.resize(static_cast<std::size_t>(GetWindowTextW(field, shown.data(), static_cast<int>(shown.size()))));
             return shown.ends_with(text);
         },
-        std::string("the typed text in ") + control));
+        "the typed text in " + name));
+}
+
+std::string NameOf(const Forms::Form& form, FormTable::ControlId control)
+{
+    return std::string(form.Designed(control).name);
 }
 
 bool IsAbove(HWND upper, HWND lower)

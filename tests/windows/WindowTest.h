@@ -31,13 +31,18 @@ namespace WinTest {
 // The program's three windows.
 enum class Which { Main, Listing, About };
 
+// The ids of their controls, as their forms name them.
+namespace MainIds = FormTable::TmainIds;
+namespace ListingIds = FormTable::TpredictionsIds;
+namespace AboutIds = FormTable::Taboutform1Ids;
+
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     HWND Main() const { return window_->Handle(); }
-    HWND MainControl(const char* name) const { return window_->Control(name); }
+    HWND MainControl(FormTable::ControlId id) const { return window_->Control(id); }
 
     // Chooses a menu item of the main window with its access keys (Alt+menu
     // key, item key), the main window in front, and handles what that brings.
@@ -51,7 +56,7 @@ protected:
     Forms::Form* Open(Which which);
 
     // Types into a control of the main window after clicking into it.
-    void TypeInto(const char* control, const std::wstring& text);
+    void TypeInto(FormTable::ControlId control, const std::wstring& text);
 
     // Ends the program as Unit1::Run does once its loop has stopped.
     void EndProgram();
@@ -65,6 +70,9 @@ protected:
 private:
     std::optional<Platform::ScopedPlatform> platform_;
 };
+
+// A control's name in its form, for messages.
+std::string NameOf(const Forms::Form& form, FormTable::ControlId control);
 
 // Whether a window lies above another in the z-order.
 bool IsAbove(HWND upper, HWND lower);

@@ -1,22 +1,30 @@
 #!/usr/bin/env python3
 """Reads the window forms (Qt Designer .ui files in forms/) and writes what the
-Win32 front-end needs of them, so that every caption, text, rectangle, outer
-size, designed place, tab order, state and menu caption has one home, the
-forms:
+program's builds and scripts need of them, so that every caption, text,
+rectangle, outer size, designed place, tab order, state, menu caption and
+control id has one home, the forms:
 
-  make_form_tables.py HEADER RCFILE FORM.ui...
+  make_form_tables.py [--header FILE] [--rc FILE] [--captions FILE] FORM.ui...
 
-HEADER: C++ constexpr tables, one FormTable::Form per form (see FormTable.h).
-RCFILE: a resource fragment with the main menu (MENU resource "MainMenu1") and
-        the texts the version resource takes from the forms (RC_DEFINES).
+--header    C++ constexpr tables, one FormTable::Form per form (see
+            FormTable.h), and per form the ids of its controls and menu
+            commands as constants (FormTable::TmainIds::Edit1, ...). The
+            Win32 front-end is built from the tables; the Qt front-end takes
+            the program's title from them.
+--rc        a resource fragment with the main menu (MENU resource
+            "MainMenu1") and the texts the version resource takes from the
+            forms (RC_DEFINES).
+--captions  the forms' captions as lines NAME=CAPTION (Tmain=...), for the
+            scripts that find the program's windows by their captions.
 
-Every text must be printable ASCII (check_texts): the windows show the texts
-in the system's ANSI code page, whichever that is.
+Every text must be printable ASCII (check_texts): the Windows program shows
+the texts in the system's ANSI code page, whichever that is.
 
 Not done here: anything the program decides at run time (fonts, dpi scaling,
 label sizes, centring); the forms' Qt-only properties are ignored.
 """
 
+import argparse
 import io
 import sys
 import xml.etree.ElementTree as ET
@@ -32,8 +40,12 @@ KINDS = {
     "QPlainTextEdit": "Memo",
 }
 
-# Menu command ids: the first item's id, the next one's one more.
+# Menu command ids: the first item's id, the next one's one more, across the
+# forms.
 FIRST_COMMAND = 100
+# Control ids: the control at index i of its form's table gets FIRST_CONTROL
+# + i, clear of IDOK and IDCANCEL, which the dialog keys send to a window.
+FIRST_CONTROL = 1000
 
 # Texts of the forms that the version resource names: the product is the main
 # window's caption, the company the maker the About window names.
@@ -54,24 +66,25 @@ def prop(widget, name):
     return None
 
 
-def text_of(widget, name):
+def value_of(widget, name, kind):
+    """The text of a property's value, which must be of that kind ("string",
+    "bool"); None when the widget does not set the property."""
     p = prop(widget, name)
     if p is None:
         return None
-    s = p.find("string")
-    if s is None:
-        raise FormError(f"{widget.get('name')}: property {name} is not a string")
-    return s.text or ""
+    value = p.find(kind)
+    if value is None:
+        raise FormError(f"{widget.get('name')}: property {name} is not a {kind}")
+    return value.text or ""
+
+
+def text_of(widget, name):
+    return value_of(widget, name, "string")
 
 
 def bool_of(widget, name, default):
-    p = prop(widget, name)
-    if p is None:
-        return default
-    b = p.find("bool")
-    if b is None:
-        raise FormError(f"{widget.get('name')}: property {name} is not a bool")
-    return b.text == "true"
+    value = value_of(widget, name, "bool")
+    return default if value is None else value == "true"
 
 
 def rect_of(widget):
@@ -115,7 +128,7 @@ def check_texts(path, form):
     texts += [(f"{where}, control {c['name']}", "text", c["text"]) for c in form["controls"]]
     for menu_name, title, items in form["menus"]:
         texts.append((f"{where}, menu {menu_name}", "title", title))
-        texts += [(f"{where}, menu item {item}", "text", text) for item, text in items]
+        texts += [(f"{where}, menu item {item['name']}", "text", item["text"]) for item in items]
     for owner, name, text in texts:
         for c in text or "":
             if not 0x20 <= ord(c) <= 0x7E:
@@ -196,40 +209,63 @@ def read_form(path):
                 iname = item.get("name")
                 if iname not in actions:
                     raise FormError(f"{path}: menu item {iname} not found")
-                items.append((identifier(iname), actions[iname]))
+                items.append({"name": identifier(iname), "text": actions[iname]})
             menus.append((identifier(menu.get("name")), text_of(menu, "title"), items))
+    # A form's controls and menu items share one namespace of ids.
+    for _, _, items in menus:
+        for item in items:
+            if item["name"] in names:
+                raise FormError(f"{path}: menu item {item['name']} has the name of a control")
     return {"name": name, "caption": caption, "size": (width, height), "place": place,
             "controls": controls, "menus": menus, "menubar": menubar.get("name") if menubar is not None else None}
 
 
-def write_header(forms, out):
-    w = out.write
-    w("// Generated by windows/make_form_tables.py from the forms in forms/; do not edit.\n")
-    w("#pragma once\n\n#include \"FormTable.h\"\n\nnamespace FormTable {\n")
+def assign_ids(forms):
+    """Numbers every id the windows use, once, for both the header and the
+    menu resource: each control its window's id (FIRST_CONTROL + its index in
+    its form), each menu item its command id (from FIRST_COMMAND on, across
+    the forms in their order)."""
     command = FIRST_COMMAND
     for form in forms:
-        for menu_name, _, items in form["menus"]:
-            for item_name, _ in items:
-                w(f"inline constexpr int {item_name}Command = {command};\n")
+        for index, control in enumerate(form["controls"]):
+            control["id"] = FIRST_CONTROL + index
+        for _, _, items in form["menus"]:
+            for item in items:
+                item["id"] = command
                 command += 1
+
+
+def write_header(forms, out):
+    w = out.write
+    w("// Generated by forms/make_form_tables.py from the forms in forms/; do not edit.\n")
+    w("#pragma once\n\n#include \"FormTable.h\"\n\nnamespace FormTable {\n")
     for form in forms:
         n = form["name"]
-        w("\n")
+        ids = {c["name"]: c["id"] for c in form["controls"]}
+        w(f"\n// The ids of the controls and menu commands of {n}.\nnamespace {n}Ids {{\n")
+        for c in form["controls"]:
+            w(f"inline constexpr ControlId {c['name']}{{{c['id']}}};\n")
+        for _, _, items in form["menus"]:
+            for item in items:
+                w(f"inline constexpr CommandId {item['name']}{{{item['id']}}};\n")
+        w(f"}}  // namespace {n}Ids\n")
         if form["controls"]:
             w(f"inline constexpr Control {n}Controls[] = {{\n")
         for c in form["controls"]:
             l, t, cw, ch = c["rect"]
-            w(f"    {{{cxx_string(c['name'])}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, {cxx_string(c['text'])}, "
-              f"{str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, {str(c['checked']).lower()}, {c['tabOrder']}, "
-              f"{{{c['glyph'][0]}, {c['glyph'][1]}}}, {cxx_string(c['buddy'])}, {cxx_string(c['accessibleName'])}}},\n")
+            buddy = f"{n}Ids::{c['buddy']}" if c["buddy"] in ids else "NoControl"
+            w(f"    {{{cxx_string(c['name'])}, {n}Ids::{c['name']}, Kind::{c['kind']}, {{{l}, {t}, {cw}, {ch}}}, "
+              f"{cxx_string(c['text'])}, {str(c['enabled']).lower()}, {str(c['readOnly']).lower()}, "
+              f"{str(c['checked']).lower()}, {c['tabOrder']}, {{{c['glyph'][0]}, {c['glyph'][1]}}}, {buddy}, "
+              f"{cxx_string(c['accessibleName'])}}},\n")
         if form["controls"]:
             w("};\n")
         if form["menus"]:
             w(f"inline constexpr MenuItem {n}MenuItems[] = {{\n")
             for menu_name, title, items in form["menus"]:
-                for item_name, text in items:
-                    w(f"    {{{cxx_string(menu_name)}, {cxx_string(title)}, {cxx_string(item_name)}, "
-                      f"{cxx_string(text)}, {item_name}Command}},\n")
+                for item in items:
+                    w(f"    {{{cxx_string(menu_name)}, {cxx_string(title)}, {cxx_string(item['name'])}, "
+                      f"{cxx_string(item['text'])}, {n}Ids::{item['name']}}},\n")
             w("};\n")
         place = form["place"]
         w(f"inline constexpr Form {n}{{{cxx_string(n)}, {cxx_string(form['caption'])}, "
@@ -243,7 +279,7 @@ def write_header(forms, out):
 
 def write_rc(forms, out):
     w = out.write
-    w("// Generated by windows/make_form_tables.py from the forms in forms/; do not edit.\n")
+    w("// Generated by forms/make_form_tables.py from the forms in forms/; do not edit.\n")
     by_name = {f["name"]: f for f in forms}
     for define, (form_name, control_name) in RC_DEFINES.items():
         form = by_name.get(form_name)
@@ -257,42 +293,56 @@ def write_rc(forms, out):
                 raise FormError(f"{define}: {form_name} has no {control_name}")
             text = found[0]["text"]
         w(f"#define {define} {rc_string(text)}\n")
-    command = FIRST_COMMAND
     for form in forms:
         if not form["menus"]:
             continue
         w(f"{form['menubar']} MENU\nBEGIN\n")
         for _, title, items in form["menus"]:
             w(f"    POPUP {rc_string(title)}\n    BEGIN\n")
-            for _, text in items:
-                w(f"        MENUITEM {rc_string(text)}, {command}\n")
-                command += 1
+            for item in items:
+                w(f"        MENUITEM {rc_string(item['text'])}, {item['id']}\n")
             w("    END\n")
         w("END\n")
 
 
+def write_captions(forms, out):
+    for form in forms:
+        out.write(f"{form['name']}={form['caption']}\n")
+
+
+WRITERS = (("header", write_header), ("rc", write_rc), ("captions", write_captions))
+
+
 def main(argv):
-    if len(argv) < 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    header, rcfile, paths = argv[1], argv[2], argv[3:]
+    parser = argparse.ArgumentParser(prog="make_form_tables.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    for output, _ in WRITERS:
+        parser.add_argument(f"--{output}", metavar="FILE")
+    parser.add_argument("forms", nargs="+", metavar="FORM.ui")
+    args = parser.parse_args(argv[1:])
+    outputs = [(getattr(args, output), writer) for output, writer in WRITERS if getattr(args, output)]
+    if not outputs:
+        parser.error("name at least one output")
     try:
-        forms = [read_form(p) for p in paths]
-        for path, form in zip(paths, forms):
+        forms = [read_form(p) for p in args.forms]
+        for path, form in zip(args.forms, forms):
             check_texts(path, form)
+        assign_ids(forms)
     except (FormError, ET.ParseError, ValueError, AttributeError) as e:
         print(f"make_form_tables.py: {e}", file=sys.stderr)
         return 1
-    # Both texts are made before either file is written: a form that fails
-    # leaves no half of the output behind.
+    # Every text is made before any file is written: a form that fails
+    # leaves no part of the output behind.
+    texts = []
     try:
-        header_text, rc_text = io.StringIO(), io.StringIO()
-        write_header(forms, header_text)
-        write_rc(forms, rc_text)
+        for path, writer in outputs:
+            text = io.StringIO()
+            writer(forms, text)
+            texts.append((path, text))
     except FormError as e:
         print(f"make_form_tables.py: {e}", file=sys.stderr)
         return 1
-    for path, text in ((header, header_text), (rcfile, rc_text)):
+    for path, text in texts:
         with open(path, "w", encoding="ascii", newline="\n") as out:
             out.write(text.getvalue())
     return 0
