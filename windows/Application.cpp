@@ -182,9 +182,14 @@ void Application::Minimize()
         if (form->Handle() && IsWindowVisible(form->Handle()))
             minimizedForms_.push_back(form->Handle());
     }
+    // Hiding the active window activates the next one for a moment, and so
+    // on down the list: the window to come back to is the one the user was
+    // in before.
+    const HWND workedIn = lastActive_;
     for (HWND window : minimizedForms_)
         ShowWindow(window, SW_HIDE);
     ShowWindow(handle_, SW_MINIMIZE);
+    lastActive_ = workedIn;
 }
 
 void Application::Restore()

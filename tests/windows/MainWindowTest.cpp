@@ -259,6 +259,10 @@ TEST_F(MainWindow, MinimisingTakesEveryWindowAlong)
                       << restores << " restores; visible: main " << IsWindowVisible(Main()) << ", listing "
                       << IsWindowVisible(listing->Handle()) << ", About " << IsWindowVisible(about->Handle());
     EXPECT_FALSE(IsIconic(Main()));
+    // Back in the window the user minimised the program from, not the last
+    // one that went out of sight.
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == Main(); }, "the main window in front again"))
+        << "in front: \"" << Text(GetForegroundWindow()) << '"';
 }
 
 TEST_F(MainWindow, TheTaskBarEntryGoesBackToTheWindowWorkedIn)
