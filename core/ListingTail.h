@@ -1,6 +1,6 @@
 #pragma once
 // What the predictions window keeps of the log, on both platforms: the end
-// of its listing, gathered from the pieces of its lines as they are read.
+// of its listing, gathered from the chunks of the log as they are read.
 //
 // The box is disabled and has no scroll bars, so of a long listing only the
 // rows at its end can ever be in view: about twenty rows of 13 pixels in its
@@ -20,21 +20,29 @@
 // (about 130 KB of them), and at least the last 64 lines of any log; the
 // lines before them are not in the box.
 //
-// Memory: what the tail holds, its room to grow included, stays within
-// about four times what it keeps, however long the log or its lines run (a
-// log whose lines end in bare LFs is one line): of the line being read it
-// holds no more than twice its last MaxLineBytes bytes.
+// Time: it runs for every read of a log of millions of lines, so a chunk
+// costs one copy of its bytes and each line end a few steps: where the line
+// starts and ends goes into a ring of the last MaxLines lines, and the lines
+// that fall out of the limits are only forgotten, their bytes left where they
+// are until the buffer is full; then the lines kept move to its front, packed.
 //
-// Not done here: reading the log (PredictionLog::ReadPredictionPieces hands
-// the pieces on), reading it to its end all the same so that a read error
+// Memory: what the tail holds, its room to grow included, stays within
+// about four times what it keeps (and at least MinRoom), however long the
+// log or its lines run (a log whose lines end in bare LFs is one line): of
+// the line being read it holds no more than twice its last MaxLineBytes
+// bytes.
+//
+// Not done here: reading the log (PredictionLog::ReadPredictionChunks hands
+// the chunks on), reading it to its end all the same so that a read error
 // anywhere in it is reported, and turning the text into the box's (the
 // front-ends' scores units).
 
+#include "LineSplitter.h"
+
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class ListingTail {
 public:
@@ -57,29 +65,25 @@ public:
     static constexpr std::size_t MaxLineBytes = 80'000;
 #endif
 
-    // The next piece of the current line, as the log's reading hands it on.
-    // A piece costs a copy of its bytes: this runs for every line of a log
-    // of millions.
-    void Add(std::string_view piece, bool lineEnds)
+    // The next read of the log, as the log's reading hands it on.
+    void Add(const LineSplitter::Chunk& chunk)
     {
-        if (buffer_.size() - used_ <= piece.size())
-            MakeRoom(piece.size() + 1);
-        if (!piece.empty()) {
-            std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
-            used_ += piece.size();
+        const std::size_t size = chunk.bytes.size();
+        if (room_ - used_ < size)
+            MakeRoom(size);
+        const std::size_t at = used_;
+        if (size != 0) {
+            std::memcpy(buffer_.get() + at, chunk.bytes.data(), size);
+            used_ += size;
         }
-        if (const std::size_t lineBytes = used_ - lineStart_;
-            lineBytes > MaxLineBytes && (lineEnds || lineBytes > 2 * LineKept))
-            ShortenLine(lineEnds);
-        if (!lineEnds)
-            return;
-        buffer_[used_++] = LineEnd;
-        lineStart_ = used_;
-        lineEnds_.push_back(used_);
-        // Only once there are lines to drop: each trim is paid for by as
-        // many new lines or bytes as it drops.
-        if (lineEnds_.size() > 2 * MaxLines || (used_ > 2 * MaxBytes && lineEnds_.size() > 2 * MinLines))
-            Trim();
+        // Only a chunk that starts with the LF of a line end moves it.
+        lineStart_ += chunk.begin;
+        for (const LineSplitter::LineEnd& end : chunk.ends) {
+            Keep(lineStart_, at + end.end);
+            lineStart_ = at + end.next;
+        }
+        if (used_ - lineStart_ > 2 * LineKept)
+            ShortenLine();
     }
 
     // The lines kept, each followed by a CR (a byte that no line holds); a
@@ -91,15 +95,53 @@ private:
     // Of the line being read: its last MaxLineBytes and the bytes before
     // them that a character reaching into them may begin with.
     static constexpr std::size_t LineKept = MaxLineBytes + 3;
+    // The buffer's least size: for ordinary records, the lines kept move to
+    // its front once for every few thousand lines read.
+    static constexpr std::size_t MinRoom = 512 * 1024;
+    // A power of two above MaxLines, so that a place in the ring is a mask away.
+    static constexpr std::size_t RingSize = 2048;
+    static_assert(RingSize > MaxLines && (RingSize & (RingSize - 1)) == 0);
 
+    // Where a line kept lies in the buffer.
+    struct Line {
+        std::size_t start;
+        std::size_t end;
+    };
+
+    // A line has ended: it joins the lines kept, and the oldest go as the
+    // limits say.
+    void Keep(std::size_t start, std::size_t end)
+    {
+        if (end - start > MaxLineBytes)
+            start = CutLine(start, end);
+        lines_[(first_ + count_) & (RingSize - 1)] = {start, end};
+        keptBytes_ += end - start + 1;
+        if (++count_ > MaxLines)
+            Forget();
+        while (keptBytes_ > MaxBytes && count_ > MinLines)
+            Forget();
+    }
+    void Forget()
+    {
+        const Line& line = lines_[first_];
+        keptBytes_ -= line.end - line.start + 1;
+        first_ = (first_ + 1) & (RingSize - 1);
+        --count_;
+    }
+    std::size_t CutLine(std::size_t start, std::size_t end) const;
+    void ShortenLine();
     void MakeRoom(std::size_t bytes);
-    void ShortenLine(bool lineEnds);
-    void Trim();
 
-    // The lines kept, each with its line end, then the line being read, in
-    // the first used_ bytes of buffer_; the rest is room to grow.
-    std::string buffer_;
+    // The bytes read, in the first used_ of room_; the lines kept lie among
+    // them, the line being read at their end from lineStart_ on.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t room_ = 0;
     std::size_t used_ = 0;
-    std::size_t lineStart_ = 0;          // where the line being read starts
-    std::vector<std::size_t> lineEnds_;  // where each line kept ends, after its line end
+    std::size_t lineStart_ = 0;
+    // The lines kept, oldest first, from lines_[first_] on, count_ of them,
+    // with keptBytes_ of text and line ends.
+    std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(RingSize);
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    std::size_t keptBytes_ = 0;
 };

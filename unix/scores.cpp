@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace scores {
 namespace {
@@ -80,9 +79,8 @@ public:
     // soon as the window system shows it.
     WhileReading() { Round(); }
 
-    // Counts the bytes of one more piece of a line, a line end as one more,
-    // so that empty lines count too. Every CheckBytes of them it looks at the
-    // clock, then paints when a round is due. True when it painted: the
+    // Counts the bytes of one more read. Every CheckBytes of them it looks at
+    // the clock, then paints when a round is due. True when it painted: the
     // windows may have changed meanwhile.
     bool Due(std::size_t bytes)
     {
@@ -176,9 +174,9 @@ void Tpredictions::ReadPredictions()
     });
     WhileReading painting;
     try {
-        PredictionLog::ReadPredictionPieces([&self, &tail, &painting](std::string_view piece, bool lineEnds) {
-            tail.Add(piece, lineEnds);
-            if (painting.Due(piece.size() + lineEnds) && (!self || self->isHidden()))
+        PredictionLog::ReadPredictionChunks([&self, &tail, &painting](const LineSplitter::Chunk& chunk) {
+            tail.Add(chunk);
+            if (painting.Due(chunk.bytes.size()) && (!self || self->isHidden()))
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {

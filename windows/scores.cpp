@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace scores {
 
@@ -56,8 +55,7 @@ private:
 // that one endless line is no different.
 class WhileReading {
 public:
-    // Counts the bytes of one more piece of a line, a line end as one more,
-    // so that empty lines count too. Every CheckBytes of them it looks at
+    // Counts the bytes of one more read. Every CheckBytes of them it looks at
     // the clock, and paints when a round is due. True when it did: the
     // windows may have changed meanwhile.
     bool Due(std::size_t bytes)
@@ -130,9 +128,9 @@ void Tpredictions::ReadPredictions()
     } handOver{*this, tail};
     WhileReading painting;
     try {
-        PredictionLog::ReadPredictionPieces([this, &tail, &painting](std::string_view piece, bool lineEnds) {
-            tail.Add(piece, lineEnds);
-            if (painting.Due(piece.size() + lineEnds) && closed_)
+        PredictionLog::ReadPredictionChunks([this, &tail, &painting](const LineSplitter::Chunk& chunk) {
+            tail.Add(chunk);
+            if (painting.Due(chunk.bytes.size()) && closed_)
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {
