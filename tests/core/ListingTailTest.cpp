@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -50,6 +51,25 @@ std::string Joined(const Lines& lines, std::size_t from = 0)
     for (std::size_t i = from; i < lines.size(); ++i)
         text += lines[i] + '\r';
     return text;
+}
+
+// Kept text against the text expected, told apart by where they first differ
+// (the texts run to megabytes: a full diff of them would take minutes).
+testing::AssertionResult SameText(const std::string& kept, const std::string& expected)
+{
+    if (kept == expected)
+        return testing::AssertionSuccess();
+    const auto lines = [](std::string_view text) { return std::count(text.begin(), text.end(), '\r'); };
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(std::min(kept.size(), expected.size())),
+                      expected.begin())
+            .first -
+        kept.begin());
+    return testing::AssertionFailure()
+           << "kept " << kept.size() << " bytes in " << lines(kept) << " lines, expected " << expected.size()
+           << " bytes in " << lines(expected) << " lines; first different at byte " << at << " (line "
+           << lines(std::string_view(kept).substr(0, at)) << "): " << testing::PrintToString(kept.substr(at, 40))
+           << " against " << testing::PrintToString(expected.substr(at, 40));
 }
 
 // Numbered lines of `length` bytes each, so that a kept line tells which.
@@ -99,7 +119,7 @@ class ListingLimits : public testing::TestWithParam<LimitCase> {};
 TEST_P(ListingLimits, KeepTheLastLinesThatFit)
 {
     const LimitCase& c = GetParam();
-    EXPECT_EQ(Kept(c.lines), Joined(c.lines, c.firstKept));
+    EXPECT_TRUE(SameText(Kept(c.lines), Joined(c.lines, c.firstKept)));
 }
 
 // Lines of 1,023 bytes: with their line ends, 512 of them fill MaxBytes.
@@ -146,12 +166,12 @@ TEST(ListingTail, KeepsTheEndOfAnOverlongLine)
         line += std::to_string(i) + ' ';
     const Lines lines{"before", line, "after"};
     const std::string expected = "before\r" + line.substr(line.size() - ListingTail::MaxLineBytes) + "\rafter\r";
-    EXPECT_EQ(Kept(lines, 0), expected);
-    EXPECT_EQ(Kept(lines, 128), expected);
-    EXPECT_EQ(Kept(lines, 1), expected);
+    EXPECT_TRUE(SameText(Kept(lines, 0), expected));
+    EXPECT_TRUE(SameText(Kept(lines, 128), expected));
+    EXPECT_TRUE(SameText(Kept(lines, 1), expected));
 
     const std::string exactly = line.substr(0, ListingTail::MaxLineBytes);
-    EXPECT_EQ(Kept({exactly}), exactly + '\r');
+    EXPECT_TRUE(SameText(Kept({exactly}), exactly + '\r'));
 }
 
 // A log of several shapes one after the other: records, lines long enough
@@ -188,13 +208,13 @@ TEST(ListingTail, KeepsWhatTheRulesGiveHoweverTheLogIsRead)
     const std::string log = Log(lines);
     for (const std::size_t feedSize : {std::size_t{128}, std::size_t{4'099}, std::size_t{0}}) {
         SCOPED_TRACE(feedSize);
-        EXPECT_EQ(KeptOf(log, feedSize), TestSupport::ListingByTheRules(lines));
+        EXPECT_TRUE(SameText(KeptOf(log, feedSize), TestSupport::ListingByTheRules(lines)));
     }
     // Each shape at its own end.
     for (const std::size_t end : {std::size_t{30'000}, std::size_t{31'500}, std::size_t{31'650}}) {
         SCOPED_TRACE(end);
         const Lines part(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end));
-        EXPECT_EQ(Kept(part), TestSupport::ListingByTheRules(part));
+        EXPECT_TRUE(SameText(Kept(part), TestSupport::ListingByTheRules(part)));
     }
 }
 
