@@ -5,11 +5,29 @@
 #include <algorithm>
 #include <string_view>
 
-std::size_t ListingTail::CutLine(std::size_t start, std::size_t end) const
+std::size_t ListingTail::ShownStart(const Line& line) const
 {
+    if (line.end - line.start <= MaxLineBytes)
+        return line.start;
     // The cut falls where a character starts.
-    const std::string_view line(buffer_.get() + start, end - start);
-    return end - Platform::FromCharacterStart(line, line.size() - MaxLineBytes).size();
+    const std::string_view text(buffer_.get() + line.start, line.end - line.start);
+    return line.end - Platform::FromCharacterStart(text, text.size() - MaxLineBytes).size();
+}
+
+std::size_t ListingTail::FirstKept() const
+{
+    // The last MaxLines, fewer while they take more than MaxBytes (a line end
+    // counting one), but never fewer than MinLines.
+    const std::size_t candidates = std::min(ended_, MaxLines);
+    std::size_t bytes = 0;
+    std::size_t kept = 0;
+    for (; kept < candidates; ++kept) {
+        const Line& line = lines_[(ended_ - 1 - kept) & RingMask];
+        bytes += line.end - ShownStart(line) + 1;
+        if (kept >= MinLines && bytes > MaxBytes)
+            break;
+    }
+    return ended_ - kept;
 }
 
 void ListingTail::ShortenLine()
@@ -21,11 +39,16 @@ void ListingTail::ShortenLine()
 
 void ListingTail::MakeRoom(std::size_t bytes)
 {
-    // What is still wanted: the text of the lines kept and the line being
-    // read. It moves to the front, packed, of a buffer that it and the bytes
-    // to come fill no more than half, so that the next move comes only after
-    // at least as many bytes again.
-    const std::size_t live = keptBytes_ - count_ + (used_ - lineStart_);
+    // What is still wanted: what the box shows of the lines kept, and the
+    // line being read. It moves to the front, packed, of a buffer that it
+    // and the bytes to come fill no more than half, so that the next move
+    // comes only after at least as many bytes again.
+    const std::size_t first = FirstKept();
+    std::size_t live = used_ - lineStart_;
+    for (std::size_t n = first; n < ended_; ++n) {
+        const Line& line = lines_[n & RingMask];
+        live += line.end - ShownStart(line);
+    }
     std::size_t room = std::max(room_, MinRoom);
     while (room < 2 * (live + bytes))
         room *= 2;
@@ -41,10 +64,10 @@ void ListingTail::MakeRoom(std::size_t bytes)
             std::memmove(to + at, buffer_.get() + start, end - start);
         at += end - start;
     };
-    for (std::size_t i = 0; i < count_; ++i) {
-        Line& line = lines_[(first_ + i) & (RingSize - 1)];
+    for (std::size_t n = first; n < ended_; ++n) {
+        Line& line = lines_[n & RingMask];
         const std::size_t start = at;
-        move(line.start, line.end);
+        move(ShownStart(line), line.end);
         line = {start, at};
     }
     const std::size_t lineStart = at;
@@ -59,16 +82,23 @@ void ListingTail::MakeRoom(std::size_t bytes)
 
 std::string ListingTail::TakeText()
 {
-    std::string text(keptBytes_, LineEnd);
+    const std::size_t first = FirstKept();
+    std::size_t size = 0;
+    for (std::size_t n = first; n < ended_; ++n) {
+        const Line& line = lines_[n & RingMask];
+        size += line.end - ShownStart(line) + 1;
+    }
+    std::string text(size, LineEnd);
     std::size_t at = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const Line& line = lines_[(first_ + i) & (RingSize - 1)];
-        if (line.end != line.start)
-            std::memcpy(text.data() + at, buffer_.get() + line.start, line.end - line.start);
-        at += line.end - line.start + 1;
+    for (std::size_t n = first; n < ended_; ++n) {
+        const Line& line = lines_[n & RingMask];
+        const std::size_t start = ShownStart(line);
+        if (line.end != start)
+            std::memcpy(text.data() + at, buffer_.get() + start, line.end - start);
+        at += line.end - start + 1;
     }
     buffer_.reset();
     room_ = used_ = lineStart_ = 0;
-    first_ = count_ = keptBytes_ = 0;
+    ended_ = 0;
     return text;
 }

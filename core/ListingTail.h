@@ -20,11 +20,12 @@
 // (about 130 KB of them), and at least the last 64 lines of any log; the
 // lines before them are not in the box.
 //
-// Time: it runs for every read of a log of millions of lines, so a chunk
-// costs one copy of its bytes and each line end a few steps: where the line
-// starts and ends goes into a ring of the last MaxLines lines, and the lines
-// that fall out of the limits are only forgotten, their bytes left where they
-// are until the buffer is full; then the lines kept move to its front, packed.
+// Time: it runs for every read of a log of millions of lines, so a read
+// costs one copy of its bytes and a line end two numbers: where its line
+// starts and ends, in a ring of the last lines. The limits are applied only
+// when the buffer is full and when the text is taken: then the lines kept
+// move to the front of the buffer, packed, and the bytes of the others are
+// let go.
 //
 // Memory: what the tail holds, its room to grow included, stays within
 // about four times what it keeps (and at least MinRoom), however long the
@@ -74,15 +75,20 @@ public:
         const std::size_t at = used_;
         if (size != 0) {
             std::memcpy(buffer_.get() + at, chunk.bytes.data(), size);
-            used_ += size;
+            used_ = at + size;
         }
-        // Only a chunk that starts with the LF of a line end moves it.
-        lineStart_ += chunk.begin;
+        // A chunk that starts with the LF of a line end moves the line's
+        // start past it.
+        std::size_t start = lineStart_ + chunk.begin;
+        std::size_t ended = ended_;
+        Line* const lines = lines_.get();
         for (const LineSplitter::LineEnd& end : chunk.ends) {
-            Keep(lineStart_, at + end.end);
-            lineStart_ = at + end.next;
+            lines[ended++ & RingMask] = {start, at + end.end};
+            start = at + end.next;
         }
-        if (used_ - lineStart_ > 2 * LineKept)
+        ended_ = ended;
+        lineStart_ = start;
+        if (used_ - start > 2 * LineKept)
             ShortenLine();
     }
 
@@ -96,52 +102,39 @@ private:
     // them that a character reaching into them may begin with.
     static constexpr std::size_t LineKept = MaxLineBytes + 3;
     // The buffer's least size: for ordinary records, the lines kept move to
-    // its front once for every few thousand lines read.
-    static constexpr std::size_t MinRoom = 512 * 1024;
-    // A power of two above MaxLines, so that a place in the ring is a mask away.
+    // its front once for every ten thousand or so lines read.
+    static constexpr std::size_t MinRoom = 1024 * 1024;
+    // A power of two above MaxLines, so that a place in the ring is a mask
+    // away: it holds at least the last MaxLines lines.
     static constexpr std::size_t RingSize = 2048;
-    static_assert(RingSize > MaxLines && (RingSize & (RingSize - 1)) == 0);
+    static constexpr std::size_t RingMask = RingSize - 1;
+    static_assert(RingSize > MaxLines && (RingSize & RingMask) == 0);
 
-    // Where a line kept lies in the buffer.
+    // Where a line lies in the buffer.
     struct Line {
         std::size_t start;
         std::size_t end;
     };
 
-    // A line has ended: it joins the lines kept, and the oldest go as the
-    // limits say.
-    void Keep(std::size_t start, std::size_t end)
-    {
-        if (end - start > MaxLineBytes)
-            start = CutLine(start, end);
-        lines_[(first_ + count_) & (RingSize - 1)] = {start, end};
-        keptBytes_ += end - start + 1;
-        if (++count_ > MaxLines)
-            Forget();
-        while (keptBytes_ > MaxBytes && count_ > MinLines)
-            Forget();
-    }
-    void Forget()
-    {
-        const Line& line = lines_[first_];
-        keptBytes_ -= line.end - line.start + 1;
-        first_ = (first_ + 1) & (RingSize - 1);
-        --count_;
-    }
-    std::size_t CutLine(std::size_t start, std::size_t end) const;
+    // The lines that the limits keep of those ended so far: the first of
+    // them, by its number among all lines ended. A line that falls out is
+    // never kept again (the lines after it only grow in number and bytes),
+    // so the lines before the first kept when the buffer was last packed,
+    // whose places are gone, are never looked at again.
+    std::size_t FirstKept() const;
+    // Of a line longer than MaxLineBytes, where its end kept starts.
+    std::size_t ShownStart(const Line& line) const;
     void ShortenLine();
     void MakeRoom(std::size_t bytes);
 
-    // The bytes read, in the first used_ of room_; the lines kept lie among
-    // them, the line being read at their end from lineStart_ on.
+    // The bytes read, in the first used_ of room_; the lines that may still
+    // be kept lie among them, the line being read at their end from
+    // lineStart_ on.
     std::unique_ptr<char[]> buffer_;
     std::size_t room_ = 0;
     std::size_t used_ = 0;
     std::size_t lineStart_ = 0;
-    // The lines kept, oldest first, from lines_[first_] on, count_ of them,
-    // with keptBytes_ of text and line ends.
+    // The lines ended so far, ended_ of them, line n at lines_[n & RingMask].
     std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(RingSize);
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
-    std::size_t keptBytes_ = 0;
+    std::size_t ended_ = 0;
 };
