@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTimer>
@@ -199,19 +200,23 @@ void Tpredictions::AppendToMemo(const QString& lines)
     if (lines.isEmpty())
         return;
     QPlainTextEdit* memo = ui_->Memo1;
-    // No cursor of its own while the box is filled: the document moves
-    // every cursor it has along with each line it takes.
-    if (memo->document()->isEmpty()) {
-        memo->setPlainText(lines);
-    } else {
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(lines);
-    }
+    // Nothing is drawn until it is filled and scrolled, and it is scrolled
+    // to its end before the insertion point goes there: Qt finds a row far
+    // from those in view by laying out every row on the way, here the rows at
+    // the top, which are never in view.
+    memo->setUpdatesEnabled(false);
+    // The lines go in as one edit: the box's layout hears of it once.
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    end.insertText(lines);
+    end.endEditBlock();
+    QScrollBar* rows = memo->verticalScrollBar();
+    rows->setValue(rows->maximum());
     // The insertion point stays after the last line, and the rows around it
     // are the ones in view.
-    memo->moveCursor(QTextCursor::End);
-    memo->ensureCursorVisible();
+    memo->setTextCursor(end);
+    memo->setUpdatesEnabled(true);
 }
 
 }  // namespace scores

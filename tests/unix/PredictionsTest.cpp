@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -178,6 +179,25 @@ QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "
 // The rows of the box as drawn.
 QImage Drawn(QPlainTextEdit* memo) { return memo->viewport()->grab().toImage(); }
 
+// Whether two drawings of a box show the same rows: the same pixels, or the
+// same pixels one of them a pixel lower. How far down the rows in view sit,
+// to the fraction of a pixel, depends on the way the box was scrolled there
+// (Qt keeps the fraction of the distance it went); a row is 13 pixels high,
+// so a shift of one pixel is no other row.
+bool SameRowsInView(const QImage& drawn, const QImage& expected)
+{
+    if (drawn.size() != expected.size())
+        return false;
+    const int height = drawn.height();
+    for (const int shift : {0, 1, -1}) {
+        const int top = std::max(0, shift);
+        const int bottom = height + std::min(0, shift);
+        if (drawn.copy(0, top, drawn.width(), bottom - top) == expected.copy(0, top - shift, drawn.width(), bottom - top))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 class PredictionsTest : public UiTest::MainWindowCase {
@@ -327,7 +347,7 @@ private Q_SLOTS:
         memo->moveCursor(QTextCursor::End);
         memo->ensureCursorVisible();
         QCOMPARE(UiTest::Lines(memo), all);
-        QCOMPARE(Drawn(memo), kept);
+        QVERIFY(SameRowsInView(kept, Drawn(memo)));
     }
 
     void whileReadingItPaintsButHoldsTheUsersInput()
