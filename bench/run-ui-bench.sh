@@ -7,10 +7,11 @@
 #     the same controls);
 #   - View > Predictions on logs of 100,000, 1,000,000 and 10,000,000
 #     records: until the filled window is painted, and peak memory, against
-#     two floors: ui_read_floor reading the same file as the listing reads
-#     it, through ReadPredictionPieces alone, and (up to 1,000,000 records)
-#     ui_floor reading it whole into the same kind of box with one
-#     setPlainText;
+#     three floors: ui_read_floor reading the same file through
+#     ReadPredictions alone (whole lines, the headline), and through
+#     ReadPredictionChunks alone (the reads and the line splitting, as the
+#     listing reads it), and (up to 1,000,000 records) ui_floor reading it
+#     whole into the same kind of box with one setPlainText;
 #   - Ask with saving on an empty log against a 100 MB log.
 # The program and the floor run alternately; neither carries code for the
 # benchmark: bench/ui/probe.cpp is preloaded into both.
@@ -87,11 +88,13 @@ records 0 $((100 << 20)) >"$work/big/varlun.txt"
 sync  # no write-back of the new logs during the runs
 
 # One run: the case's name, the scenario, the log directory, the program,
-# and the probe to preload (default: the probe; "-": none).
+# the probe to preload (default: the probe; "-": none), and the program's
+# arguments.
 run() {
-    local name=$1 scenario=$2 data=$3 binary=$4 line
+    local name=$1 scenario=$2 data=$3 binary=$4 preload=${5:-$probe} line
+    shift $(($# < 5 ? $# : 5))
     line=$(XDG_DATA_HOME=$data VAROLUNE_BENCH_SCENARIO=$scenario VAROLUNE_BENCH_ASKS=$presses \
-        "$launch" "${5:-$probe}" "$work/report" -- "$binary")
+        "$launch" "$preload" "$work/report" -- "$binary" "$@")
     [[ $warm ]] || echo "$line" >>"$work/$name"
 }
 
@@ -102,7 +105,8 @@ for ((i = 0; i <= runs; i++)); do
     run startup.floor startup "$work/empty" "$floor"
     for size in $sizes; do
         run "$size.program" predictions "$work/$size" "$program"
-        run "$size.read" read "$work/$size" "$readfloor" -
+        run "$size.lines" read "$work/$size" "$readfloor" - lines
+        run "$size.chunks" read "$work/$size" "$readfloor" - chunks
         # A QPlainTextEdit holding 10,000,000 lines would take gigabytes.
         [[ $size == huge ]] || run "$size.floor" predictions "$work/$size" "$floor"
     done
@@ -126,7 +130,7 @@ fails() {
 # The floors list or read every line; the program may keep only the end of
 # a log that is more than its box takes, but lists something.
 for name in $sizes; do
-    for floorcase in read floor; do
+    for floorcase in lines chunks floor; do
         [[ $name.$floorcase != huge.floor ]] || continue
         if [[ ! -s $work/$name.$floorcase ]] || grep -vq "lines=${count[$name]}\b" "$work/$name.$floorcase"; then
             fails "the $floorcase floor did not get ${count[$name]} lines" "$name.$floorcase"
@@ -177,9 +181,11 @@ alone() {
 startup_mb=$(median startup.program maxrss_kb)
 for name in $sizes; do
     echo "View > Predictions, ${label[$name]} records"
-    row "  against the read alone: time (ms)" "$name.program" "$name.read" listing_ns ns
-    row "    CPU time (ms)" "$name.program" "$name.read" listing_cpu_ns ns
-    row "    peak memory (MB)" "$name.program" "$name.read" maxrss_kb kB
+    row "  against ReadPredictions alone: time (ms)" "$name.program" "$name.lines" listing_ns ns
+    row "    CPU time (ms)" "$name.program" "$name.lines" listing_cpu_ns ns
+    row "    peak memory (MB)" "$name.program" "$name.lines" maxrss_kb kB
+    row "  against the chunks alone: time (ms)" "$name.program" "$name.chunks" listing_ns ns
+    row "    CPU time (ms)" "$name.program" "$name.chunks" listing_cpu_ns ns
     if [[ $name != huge ]]; then
         row "  against one setPlainText: time (ms)" "$name.program" "$name.floor" listing_ns ns
         row "    CPU time (ms)" "$name.program" "$name.floor" listing_cpu_ns ns
@@ -191,7 +197,7 @@ for name in $sizes; do
     alone "  the command until it returned (ms)" "$name.program" fill_ns 1e6
     printf "%-46s %10s\n" "  lines in the box" "$(median "$name.program" lines)"
     echo "  fastest-slowest run (ms): $(spread "$name.program" listing_ns 1e6)," \
-        "the read alone $(spread "$name.read" listing_ns 1e6)"
+        "ReadPredictions alone $(spread "$name.lines" listing_ns 1e6)"
 done
 growth() {
     awk -v p="$(median "$1.$3" "$4")" -v q="$(median "$2.$3" "$4")" 'BEGIN { printf "%.2f", q / p }'
@@ -200,9 +206,9 @@ for pair in small:large large:huge; do
     from=${pair%:*} to=${pair#*:}
     [[ " $sizes " == *" $from "* && " $sizes " == *" $to "* ]] || continue
     printf "%-46s %10s %10s   (10 is linear)\n" "Growth, ${label[$to]} / ${label[$from]} records, time" \
-        "$(growth "$from" "$to" program listing_ns)" "$(growth "$from" "$to" read listing_ns)"
+        "$(growth "$from" "$to" program listing_ns)" "$(growth "$from" "$to" lines listing_ns)"
     printf "%-46s %10s %10s\n" "  CPU time" "$(growth "$from" "$to" program listing_cpu_ns)" \
-        "$(growth "$from" "$to" read listing_cpu_ns)"
+        "$(growth "$from" "$to" lines listing_cpu_ns)"
 done
 echo
 echo "Fastest-slowest run (ms): start-up $(spread startup.program startup_ms) against $(spread startup.floor startup_ms)"

@@ -1,6 +1,6 @@
 #pragma once
 // What the predictions window keeps of the log, on both platforms: the end
-// of its listing, gathered from the pieces of its lines as they are read.
+// of its listing, gathered from the chunks of the log as they are read.
 //
 // The box is disabled and has no scroll bars, so of a long listing only the
 // rows at its end can ever be in view: about twenty rows of 13 pixels in its
@@ -20,21 +20,30 @@
 // (about 130 KB of them), and at least the last 64 lines of any log; the
 // lines before them are not in the box.
 //
-// Memory: what the tail holds, its room to grow included, stays within
-// about four times what it keeps, however long the log or its lines run (a
-// log whose lines end in bare LFs is one line): of the line being read it
-// holds no more than twice its last MaxLineBytes bytes.
+// Time: it runs for every read of a log of millions of lines, so a read
+// costs one copy of its bytes and a line end two numbers: where its line
+// starts and ends, in a ring of the last lines. The limits are applied only
+// when the buffer is full and when the text is taken: then the lines kept
+// move to the front of the buffer, packed, and the bytes of the others are
+// let go.
 //
-// Not done here: reading the log (PredictionLog::ReadPredictionPieces hands
-// the pieces on), reading it to its end all the same so that a read error
+// Memory: what the tail holds, its room to grow included, stays within
+// about four times what it keeps (and at least MinRoom), however long the
+// log or its lines run (a log whose lines end in bare LFs is one line): of
+// the line being read it holds no more than twice its last MaxLineBytes
+// bytes.
+//
+// Not done here: reading the log (PredictionLog::ReadPredictionChunks hands
+// the chunks on), reading it to its end all the same so that a read error
 // anywhere in it is reported, and turning the text into the box's (the
 // front-ends' scores units).
 
+#include "LineSplitter.h"
+
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class ListingTail {
 public:
@@ -57,29 +66,30 @@ public:
     static constexpr std::size_t MaxLineBytes = 80'000;
 #endif
 
-    // The next piece of the current line, as the log's reading hands it on.
-    // A piece costs a copy of its bytes: this runs for every line of a log
-    // of millions.
-    void Add(std::string_view piece, bool lineEnds)
+    // The next read of the log, as the log's reading hands it on.
+    void Add(const LineSplitter::Chunk& chunk)
     {
-        if (buffer_.size() - used_ <= piece.size())
-            MakeRoom(piece.size() + 1);
-        if (!piece.empty()) {
-            std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
-            used_ += piece.size();
+        const std::size_t size = chunk.bytes.size();
+        if (room_ - used_ < size)
+            MakeRoom(size);
+        const std::size_t at = used_;
+        if (size != 0) {
+            std::memcpy(buffer_.get() + at, chunk.bytes.data(), size);
+            used_ = at + size;
         }
-        if (const std::size_t lineBytes = used_ - lineStart_;
-            lineBytes > MaxLineBytes && (lineEnds || lineBytes > 2 * LineKept))
-            ShortenLine(lineEnds);
-        if (!lineEnds)
-            return;
-        buffer_[used_++] = LineEnd;
-        lineStart_ = used_;
-        lineEnds_.push_back(used_);
-        // Only once there are lines to drop: each trim is paid for by as
-        // many new lines or bytes as it drops.
-        if (lineEnds_.size() > 2 * MaxLines || (used_ > 2 * MaxBytes && lineEnds_.size() > 2 * MinLines))
-            Trim();
+        // A chunk that starts with the LF of a line end moves the line's
+        // start past it.
+        std::size_t start = lineStart_ + chunk.begin;
+        std::size_t ended = ended_;
+        Line* const lines = lines_.get();
+        for (const LineSplitter::LineEnd& end : chunk.ends) {
+            lines[ended++ & RingMask] = {start, at + end.end};
+            start = at + end.next;
+        }
+        ended_ = ended;
+        lineStart_ = start;
+        if (used_ - start > 2 * LineKept)
+            ShortenLine();
     }
 
     // The lines kept, each followed by a CR (a byte that no line holds); a
@@ -91,15 +101,40 @@ private:
     // Of the line being read: its last MaxLineBytes and the bytes before
     // them that a character reaching into them may begin with.
     static constexpr std::size_t LineKept = MaxLineBytes + 3;
+    // The buffer's least size: for ordinary records, the lines kept move to
+    // its front once for every ten thousand or so lines read.
+    static constexpr std::size_t MinRoom = 1024 * 1024;
+    // A power of two above MaxLines, so that a place in the ring is a mask
+    // away: it holds at least the last MaxLines lines.
+    static constexpr std::size_t RingSize = 2048;
+    static constexpr std::size_t RingMask = RingSize - 1;
+    static_assert(RingSize > MaxLines && (RingSize & RingMask) == 0);
 
+    // Where a line lies in the buffer.
+    struct Line {
+        std::size_t start;
+        std::size_t end;
+    };
+
+    // The lines that the limits keep of those ended so far: the first of
+    // them, by its number among all lines ended. A line that falls out is
+    // never kept again (the lines after it only grow in number and bytes),
+    // so the lines before the first kept when the buffer was last packed,
+    // whose places are gone, are never looked at again.
+    std::size_t FirstKept() const;
+    // Of a line longer than MaxLineBytes, where its end kept starts.
+    std::size_t ShownStart(const Line& line) const;
+    void ShortenLine();
     void MakeRoom(std::size_t bytes);
-    void ShortenLine(bool lineEnds);
-    void Trim();
 
-    // The lines kept, each with its line end, then the line being read, in
-    // the first used_ bytes of buffer_; the rest is room to grow.
-    std::string buffer_;
+    // The bytes read, in the first used_ of room_; the lines that may still
+    // be kept lie among them, the line being read at their end from
+    // lineStart_ on.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t room_ = 0;
     std::size_t used_ = 0;
-    std::size_t lineStart_ = 0;          // where the line being read starts
-    std::vector<std::size_t> lineEnds_;  // where each line kept ends, after its line end
+    std::size_t lineStart_ = 0;
+    // The lines ended so far, ended_ of them, line n at lines_[n & RingMask].
+    std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(RingSize);
+    std::size_t ended_ = 0;
 };

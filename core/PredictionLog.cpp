@@ -180,7 +180,7 @@ void AppendPrediction(std::string_view name, std::string_view dateText, std::str
     file.Close();
 }
 
-void ReadPredictionPieces(const LinePieceConsumer& consumer)
+void ReadPredictionChunks(const ChunkConsumer& consumer)
 {
     Platform::Files& files = Platform::CurrentFiles();
     const std::string path = LogFilePath();
@@ -204,7 +204,7 @@ void ReadPredictionPieces(const LinePieceConsumer& consumer)
 void ReadPredictions(const LineConsumer& consumer)
 {
     LineJoiner joiner(consumer);
-    ReadPredictionPieces([&joiner](std::string_view piece, bool lineEnds) { joiner.Add(piece, lineEnds); });
+    ReadPredictionChunks([&joiner](const LineSplitter::Chunk& chunk) { joiner.Add(chunk); });
 }
 
 }  // namespace PredictionLog

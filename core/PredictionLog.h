@@ -17,14 +17,17 @@
 //    where the record began (best effort).
 //  - ReadPredictions delivers every line before the first byte 26 (or the end
 //    of the file); only CR ends a line, an LF right after it belongs to it.
-//    ReadPredictionPieces delivers the same lines in pieces as they are read
-//    and holds none of them, so that a line of any length costs no memory;
-//    ReadPredictions holds a line whole while it joins its pieces.
-//  - When a read fails, the lines (and pieces) handed on before it stay
+//    ReadPredictionChunks delivers the same lines as the bytes of each read
+//    and the line ends in them, and holds none of them, so that a line of any
+//    length costs no memory; ReadPredictions holds a line whole while it
+//    joins it from several reads.
+//  - When a read fails, the lines (and chunks) handed on before it stay
 //    handed on, and the error leaves; a line whose end was not reached is
 //    not ended.
 // Not done here: nothing is parsed back into fields, rotated or rewritten,
 // and nothing is retried.
+
+#include "LineSplitter.h"
 
 #include <functional>
 #include <string>
@@ -55,9 +58,9 @@ void AppendPrediction(std::string_view name, std::string_view dateText,
 using LineConsumer = std::function<void(std::string_view line)>;
 void ReadPredictions(const LineConsumer& consumer);
 
-// The next bytes of the current line, and whether the line ends after them
-// (as LineSplitter hands them on).
-using LinePieceConsumer = std::function<void(std::string_view piece, bool lineEnds)>;
-void ReadPredictionPieces(const LinePieceConsumer& consumer);
+// Each read of the file as LineSplitter hands it on: its text and where
+// lines end in it; one call for each read of 128 bytes.
+using ChunkConsumer = LineSplitter::ChunkConsumer;
+void ReadPredictionChunks(const ChunkConsumer& consumer);
 
 }  // namespace PredictionLog

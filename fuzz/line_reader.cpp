@@ -1,17 +1,21 @@
 // Fuzz target: the log's line reader over arbitrary file bytes.
 //
 // The input is the whole file. It is read four ways: by ReadPredictions
-// through an in-memory file (the program's own pieces, joined into lines), by
-// ReadPredictionPieces through the same file, and by a LineSplitter fed all
-// at once and fed in small uneven pieces, its pieces joined by a LineJoiner.
+// through an in-memory file (the program's own chunks, joined into lines), by
+// ReadPredictionChunks through the same file, and by a LineSplitter fed all
+// at once and fed in small uneven pieces, its chunks joined by a LineJoiner.
 // All must agree, and the lines must give back the text exactly: each line is
 // followed in the file by a CR (with an LF after it taken as part of the line
 // end) except a last line that runs to the end of the text, no line holds a
-// CR, and the text is everything before the first byte 26. The pieces hold
-// nothing back: each lies within the bytes fed or read at the time, and
-// only a piece that ends its line may be empty. Any difference aborts.
+// CR, and the text is everything before the first byte 26. The chunks hold
+// nothing back: each is the bytes fed or read at the time, or a part of them
+// from their start, its line ends lie in order within it, and only a piece of
+// a line that ends it may be empty. The listing's tail, fed the same chunks,
+// keeps what its rules give for the lines read. Any difference aborts.
 
 #include "LineSplitter.h"
+#include "ListingRules.h"
+#include "ListingTail.h"
 #include "Platform.h"
 #include "PredictionLog.h"
 
@@ -97,21 +101,33 @@ Lines ReadThroughTheLog(std::string_view bytes)
     return lines;
 }
 
-// Lines from pieces, checking that no piece is empty unless it ends its line
-// and that none is longer than `longest`.
-class PieceCheck {
+// Lines from chunks, checking that each chunk is sound: it is a start of the
+// bytes fed or read at the time (`fed`, when known), its line ends lie in
+// order within it, and no piece of a line in it is empty unless it ends the
+// line.
+class ChunkCheck {
 public:
-    explicit PieceCheck(std::size_t longest) : longest_(longest) {}
-
-    void Add(std::string_view piece, bool lineEnds)
+    void Add(const LineSplitter::Chunk& chunk, std::string_view fed = {})
     {
-        Require(piece.size() <= longest_);
-        Require(lineEnds || !piece.empty());
-        line_.append(piece);
-        if (lineEnds) {
-            lines_.push_back(line_);
-            line_.clear();
+        if (!chunk.bytes.empty() && fed.data())
+            Require(chunk.bytes.data() == fed.data() && chunk.bytes.size() <= fed.size());
+        Require(chunk.begin <= 1 && chunk.begin <= chunk.bytes.size());
+        // A chunk without bytes is the end of the file ending a line.
+        Require(!chunk.bytes.empty() || (chunk.ends.size() == 1 && chunk.ends[0].next == 0));
+        std::size_t at = chunk.begin;
+        for (const LineSplitter::LineEnd& end : chunk.ends) {
+            Require(at <= end.end && end.next <= chunk.bytes.size());
+            Require(end.next > end.end || chunk.bytes.empty());
+            at = end.next;
         }
+        ForEachPiece(chunk, [this](std::string_view piece, bool lineEnds) {
+            Require(lineEnds || !piece.empty());
+            line_.append(piece);
+            if (lineEnds) {
+                lines_.push_back(line_);
+                line_.clear();
+            }
+        });
     }
     Lines Take()
     {
@@ -120,59 +136,63 @@ public:
     }
 
 private:
-    std::size_t longest_;
     std::string line_;
     Lines lines_;
 };
 
-// The reading's pieces never exceed one read of the file.
-Lines ReadPiecesThroughTheLog(std::string_view bytes)
+// The reading's chunks never exceed one read of the file; the listing's tail
+// takes the same chunks.
+Lines ReadChunksThroughTheLog(std::string_view bytes, std::string& tailText)
 {
     MemoryFiles files(bytes);
     Platform::ScopedPlatform scope(nullptr, nullptr, &files);
-    PieceCheck check(128);
-    PredictionLog::ReadPredictionPieces([&](std::string_view piece, bool lineEnds) { check.Add(piece, lineEnds); });
+    ChunkCheck check;
+    ListingTail tail;
+    PredictionLog::ReadPredictionChunks([&](const LineSplitter::Chunk& chunk) {
+        Require(chunk.bytes.size() <= 128);
+        check.Add(chunk);
+        tail.Add(chunk);
+    });
     Require(!files.Open());
+    tailText = tail.TakeText();
     return check.Take();
 }
 
 // Feeds the splitter in pieces of 1 to 17 bytes, the sizes drawn from the
 // bytes themselves; once it reports the end of the text it must stay ended
-// and deliver nothing more. Every piece it hands on lies within the bytes
-// fed in that call, so that it keeps nothing of them; the joiner makes the
-// lines.
+// and deliver nothing more.
 Lines SplitInPieces(std::string_view bytes)
 {
-    Lines lines;
-    LineJoiner joiner([&](std::string_view line) { lines.emplace_back(line); });
+    ChunkCheck check;
     std::string_view fed;
-    LineSplitter splitter([&](std::string_view piece, bool lineEnds) {
-        Require(piece.empty() || (piece.data() >= fed.data() && piece.data() + piece.size() <= fed.data() + fed.size()));
-        joiner.Add(piece, lineEnds);
+    std::size_t chunks = 0;
+    LineSplitter splitter([&](const LineSplitter::Chunk& chunk) {
+        ++chunks;
+        check.Add(chunk, fed);
     });
     bool ended = false;
     std::size_t at = 0;
     for (std::size_t k = 0; at < bytes.size(); ++k) {
         const std::size_t size =
             std::min<std::size_t>(1 + static_cast<unsigned char>(bytes[k % bytes.size()]) % 17, bytes.size() - at);
-        const std::size_t before = lines.size();
+        const std::size_t before = chunks;
         fed = bytes.substr(at, size);
         const bool more = splitter.Feed(fed.data(), fed.size());
         if (ended)
-            Require(!more && lines.size() == before);
+            Require(!more && chunks == before);
         ended = ended || !more;
         at += size;
     }
     fed = {};
     splitter.Finish();
-    return lines;
+    return check.Take();
 }
 
 Lines SplitAtOnce(std::string_view bytes)
 {
     Lines lines;
     LineJoiner joiner([&](std::string_view line) { lines.emplace_back(line); });
-    LineSplitter splitter([&](std::string_view piece, bool lineEnds) { joiner.Add(piece, lineEnds); });
+    LineSplitter splitter([&](const LineSplitter::Chunk& chunk) { joiner.Add(chunk); });
     splitter.Feed(bytes.data(), bytes.size());
     splitter.Finish();
     return lines;
@@ -210,7 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Lines read = ReadThroughTheLog(bytes);
     RequireTheLinesGiveBackTheText(read, bytes);
-    Require(ReadPiecesThroughTheLog(bytes) == read);
+    std::string tailText;
+    Require(ReadChunksThroughTheLog(bytes, tailText) == read);
+    Require(tailText == TestSupport::ListingByTheRules(read));
     Require(SplitAtOnce(bytes) == read);
     Require(SplitInPieces(bytes) == read);
     return 0;

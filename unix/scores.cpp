@@ -3,6 +3,7 @@
 #include "ui_scores.h"
 
 #include "Forms.h"
+#include "ListingPace.h"
 #include "ListingTail.h"
 #include "PredictionLog.h"
 #include "WindowRole.h"
@@ -15,15 +16,14 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
-#include <chrono>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace scores {
 namespace {
@@ -72,45 +72,56 @@ QString BoxText(const std::string& lines)
 // closing a window from its frame) until the command has ended. Timers and
 // the signals to quit still come through: a signal closes the main window,
 // which ends the program and closes the listing, so the read stops there
-// rather than hold up the end of a session. It goes by the bytes read, not
-// by the lines, so that one endless line is no different.
+// rather than hold up the end of a session. Once the read has lasted
+// BusyAfter, the busy cursor is over every window of the program until this
+// ends.
 class WhileReading {
 public:
     // The first round comes at once, so that the new window is drawn as
     // soon as the window system shows it.
-    WhileReading() { Round(); }
+    WhileReading()
+    {
+        started_.start();
+        Round();
+    }
+    ~WhileReading()
+    {
+        if (busy_)
+            QApplication::restoreOverrideCursor();
+    }
+    WhileReading(const WhileReading&) = delete;
+    WhileReading& operator=(const WhileReading&) = delete;
 
-    // Counts the bytes of one more piece of a line, a line end as one more,
-    // so that empty lines count too. Every CheckBytes of them it looks at the
-    // clock, then paints when a round is due. True when it painted: the
-    // windows may have changed meanwhile.
+    // Counts the bytes of one more read. Every CheckBytes of them it looks
+    // at the clock, then paints when a round is due. True when it painted:
+    // the windows may have changed meanwhile.
     bool Due(std::size_t bytes)
     {
         pending_ += bytes;
-        if (pending_ < CheckBytes)
+        if (pending_ < ListingPace::CheckBytes)
             return false;
         pending_ = 0;
-        if (!clock_.hasExpired(PaintInterval.count()))
+        if (!clock_.hasExpired(ListingPace::PaintInterval.count()))
             return false;
+        if (!busy_ && started_.hasExpired(ListingPace::BusyAfter.count())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            busy_ = true;
+        }
         Round();
         return true;
     }
 
 private:
-    // 32 reads of the log between two looks at the clock, some tens of
-    // microseconds: the look costs next to nothing beside them, and no round
-    // comes much later than due.
-    static constexpr std::size_t CheckBytes = 4096;
-    static constexpr std::chrono::milliseconds PaintInterval{40};
-
     void Round()
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         clock_.start();
     }
 
+    QElapsedTimer started_;
     QElapsedTimer clock_;
     std::size_t pending_ = 0;
+    bool busy_ = false;
 };
 
 // Thrown out of the reading when the new window has gone or was closed.
@@ -159,10 +170,8 @@ Tpredictions::~Tpredictions() = default;
 
 void Tpredictions::ReadPredictions()
 {
-    // Until the listing is filled: the busy cursor over every window of the
-    // program, restored however the read ends.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // Declared first, so that a busy cursor stays until the box is filled.
+    WhileReading painting;
 
     // The lines are gathered and handed to the box in one piece: one call per
     // line would take many times longer for a long log. The guard hands over
@@ -174,11 +183,10 @@ void Tpredictions::ReadPredictions()
         if (self)
             self->AppendToMemo(BoxText(tail.TakeText()));
     });
-    WhileReading painting;
     try {
-        PredictionLog::ReadPredictionPieces([&self, &tail, &painting](std::string_view piece, bool lineEnds) {
-            tail.Add(piece, lineEnds);
-            if (painting.Due(piece.size() + lineEnds) && (!self || self->isHidden()))
+        PredictionLog::ReadPredictionChunks([&self, &tail, &painting](const LineSplitter::Chunk& chunk) {
+            tail.Add(chunk);
+            if (painting.Due(chunk.bytes.size()) && (!self || self->isHidden()))
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {
@@ -192,19 +200,23 @@ void Tpredictions::AppendToMemo(const QString& lines)
     if (lines.isEmpty())
         return;
     QPlainTextEdit* memo = ui_->Memo1;
-    // No cursor of its own while the box is filled: the document moves
-    // every cursor it has along with each line it takes.
-    if (memo->document()->isEmpty()) {
-        memo->setPlainText(lines);
-    } else {
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(lines);
-    }
+    // Nothing is drawn until it is filled and scrolled, and it is scrolled
+    // to its end before the insertion point goes there: Qt finds a row far
+    // from those in view by laying out every row on the way, here the rows at
+    // the top, which are never in view.
+    memo->setUpdatesEnabled(false);
+    // The lines go in as one edit: the box's layout hears of it once.
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    end.insertText(lines);
+    end.endEditBlock();
+    QScrollBar* rows = memo->verticalScrollBar();
+    rows->setValue(rows->maximum());
     // The insertion point stays after the last line, and the rows around it
     // are the ones in view.
-    memo->moveCursor(QTextCursor::End);
-    memo->ensureCursorVisible();
+    memo->setTextCursor(end);
+    memo->setUpdatesEnabled(true);
 }
 
 }  // namespace scores

@@ -26,9 +26,10 @@ public:
     // Lists the lines of the log in Memo1: all of them, or of a long log its
     // end, within the limits of ListingTail. A missing log leaves the box
     // empty; a failed read leaves the lines read before it and throws on.
-    // While it reads, the program shows the busy cursor and goes on painting
-    // its windows, but lets no input of the user through until the listing
-    // is filled, so that no other command runs in the middle of it. A
+    // While it reads, the program goes on painting its windows, but lets no
+    // input of the user through until the listing is filled, so that no
+    // other command runs in the middle of it; once the read has lasted
+    // ListingPace::BusyAfter, it shows the busy cursor until then. A
     // window closed or destroyed meanwhile (not by the user: by a timer, or
     // by the program ending on a signal) ends the read there, without a
     // message. Both the painting and that look at the window come by the

@@ -2,12 +2,13 @@
 
 #include "Application.h"
 #include "FormTables.h"
+#include "ListingPace.h"
 #include "ListingTail.h"
 #include "PredictionLog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace scores {
 
@@ -31,8 +32,7 @@ std::string BoxText(const std::string& lines)
     return text;
 }
 
-// The busy cursor while the log is read, the one before restored however the
-// read ends.
+// The busy cursor, the one before restored when this goes.
 class BusyCursor {
 public:
     BusyCursor() : previous_(SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)))) {}  // IDC_WAIT
@@ -50,24 +50,25 @@ private:
 // not take it for hung; that look also handles the messages other threads
 // and programs send. It takes nothing from the queue: the user's input and
 // posted messages wait until the listing is filled, so no other command
-// runs in the middle of it. It goes by the bytes read, not by the lines, so
-// that one endless line is no different.
+// runs in the middle of it. Once the read has lasted BusyAfter, the busy
+// cursor shows until this ends.
 class WhileReading {
 public:
-    // Counts the bytes of one more piece of a line, a line end as one more,
-    // so that empty lines count too. Every CheckBytes of them it looks at
-    // the clock, and paints when a round is due. True when it did: the
+    // Counts the bytes of one more read. Every CheckBytes of them it looks
+    // at the clock, and paints when a round is due. True when it did: the
     // windows may have changed meanwhile.
     bool Due(std::size_t bytes)
     {
         pending_ += bytes;
-        if (pending_ < CheckBytes)
+        if (pending_ < ListingPace::CheckBytes)
             return false;
         pending_ = 0;
         const ULONGLONG now = GetTickCount64();
-        if (now - last_ < PaintInterval)
+        if (now - last_ < static_cast<ULONGLONG>(ListingPace::PaintInterval.count()))
             return false;
         last_ = now;
+        if (!busy_ && now - started_ >= static_cast<ULONGLONG>(ListingPace::BusyAfter.count()))
+            busy_.emplace();
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
         for (const auto& form : Application::Instance().OwnedForms()) {
@@ -78,11 +79,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t CheckBytes = 4096;
-    static constexpr ULONGLONG PaintInterval = 40;  // milliseconds
-
     std::size_t pending_ = 0;
-    ULONGLONG last_ = GetTickCount64();
+    const ULONGLONG started_ = GetTickCount64();
+    ULONGLONG last_ = started_;
+    std::optional<BusyCursor> busy_;
 };
 
 // Thrown out of the reading when the new window was closed.
@@ -106,7 +106,8 @@ Tpredictions::~Tpredictions()
 
 void Tpredictions::ReadPredictions()
 {
-    const BusyCursor busy;
+    // Declared first, so that a busy cursor stays until the box is filled.
+    WhileReading painting;
     // The lines go to the box in one piece: one call per line would take many
     // times longer for a long log. What was read goes there also when a read
     // error leaves, so that the window keeps the lines before the failure.
@@ -124,11 +125,10 @@ void Tpredictions::ReadPredictions()
             }
         }
     } handOver{*this, tail};
-    WhileReading painting;
     try {
-        PredictionLog::ReadPredictionPieces([this, &tail, &painting](std::string_view piece, bool lineEnds) {
-            tail.Add(piece, lineEnds);
-            if (painting.Due(piece.size() + lineEnds) && Closed())
+        PredictionLog::ReadPredictionChunks([this, &tail, &painting](const LineSplitter::Chunk& chunk) {
+            tail.Add(chunk);
+            if (painting.Due(chunk.bytes.size()) && Closed())
                 throw ListingDropped();
         });
     } catch (const ListingDropped&) {

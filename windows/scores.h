@@ -23,9 +23,9 @@ public:
     // with the insertion point after the last. A missing log leaves the box
     // empty; a failed read leaves the lines read before it and throws on. A
     // NUL byte, which would end the box's text, shows as a space.
-    // While it reads, the program shows the busy cursor and goes on painting
-    // its windows, but handles no input of the user until the listing is
-    // filled. A close of the window meanwhile (sent by another thread or
+    // While it reads, the program goes on painting its windows, but handles
+    // no input of the user until the listing is filled; once the read has
+    // lasted ListingPace::BusyAfter, it shows the busy cursor until then. A close of the window meanwhile (sent by another thread or
     // program: the user's input waits) ends the read there, without a
     // message. Both the painting and that look at the window come by the
     // bytes read, so also in the middle of a line of any length.

@@ -1,9 +1,15 @@
-// The floor of View > Predictions in reading: the log read as the listing
-// reads it, through ReadPredictionPieces alone, 128-byte reads and line
-// splitting included, each piece handed to a consumer that only counts the
-// line ends. (ReadPredictions, which joins the pieces into whole lines,
-// costs more.) Run by ui_bench_launch without the probe; it writes to the
-// file named by VAROLUNE_BENCH_REPORT, as key=value words:
+// The floors of View > Predictions in reading, in a process with no window:
+//
+//   ui_read_floor lines    ReadPredictions, each whole line handed to a
+//                          consumer that counts it: the reading the program
+//                          offered before the listing read in chunks;
+//   ui_read_floor chunks   ReadPredictionChunks, each read handed on with the
+//                          line ends in it to a consumer that counts them:
+//                          the 128-byte reads and the line splitting alone,
+//                          the least any listing of the log can cost.
+//
+// Run by ui_bench_launch without the probe; it writes to the file named by
+// VAROLUNE_BENCH_REPORT, as key=value words:
 //
 //   painted=<CLOCK_MONOTONIC ns when it was ready to read> listing_ns
 //   listing_cpu_ns lines: the read in time and in the process's CPU time,
@@ -15,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <string_view>
@@ -30,13 +37,23 @@ long long Now(clockid_t clock = CLOCK_MONOTONIC)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool whole = argc == 2 && std::strcmp(argv[1], "lines") == 0;
+    if (argc != 2 || (!whole && std::strcmp(argv[1], "chunks") != 0)) {
+        std::fprintf(stderr, "usage: ui_read_floor lines|chunks\n");
+        return 2;
+    }
     const long long start = Now();
     const long long cpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
     long long lines = 0;
     try {
-        PredictionLog::ReadPredictionPieces([&lines](std::string_view, bool lineEnds) { lines += lineEnds; });
+        if (whole)
+            PredictionLog::ReadPredictions([&lines](std::string_view) { ++lines; });
+        else
+            PredictionLog::ReadPredictionChunks([&lines](const LineSplitter::Chunk& chunk) {
+                lines += static_cast<long long>(chunk.ends.size());
+            });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ui_read_floor: %s\n", error.what());
         return 1;

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"nul bytes are text", "a\0b\r\n"s, {"a\0b"s}}),
     CaseName{});
 
-// --- reading in pieces ----------------------------------------------------
+// --- reading in chunks ----------------------------------------------------
 
 struct Piece {
     std::string bytes;
@@ -201,13 +201,24 @@ void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.what; }
 class SplitterPieces : public testing::TestWithParam<PieceCase> {};
 
 // The splitter hands on what each feed brings, as far as it goes, and keeps
-// nothing back for a line's end.
+// nothing back for a line's end: each chunk is the feed's own bytes, its
+// pieces as the case says.
 TEST_P(SplitterPieces, FollowTheFeeds)
 {
     std::vector<Piece> pieces;
-    LineSplitter splitter([&](std::string_view bytes, bool lineEnds) { pieces.push_back({std::string(bytes), lineEnds}); });
-    for (const std::string& bytes : GetParam().fed)
+    std::string_view fed;
+    LineSplitter splitter([&](const LineSplitter::Chunk& chunk) {
+        if (!chunk.bytes.empty()) {
+            EXPECT_EQ(chunk.bytes.data(), fed.data());
+            EXPECT_LE(chunk.bytes.size(), fed.size());
+        }
+        ForEachPiece(chunk, [&](std::string_view bytes, bool lineEnds) { pieces.push_back({std::string(bytes), lineEnds}); });
+    });
+    for (const std::string& bytes : GetParam().fed) {
+        fed = bytes;
         splitter.Feed(bytes.data(), bytes.size());
+    }
+    fed = {};
     splitter.Finish();
     EXPECT_EQ(pieces, GetParam().pieces);
 }
@@ -227,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 // A log whose lines end in bare LFs is one line, however long: it comes in
-// pieces of no more than one read of the file, and whole to a reader of
+// chunks of no more than one read of the file, and whole to a reader of
 // whole lines.
-TEST(ReadPredictionPieces, HandOnALineOfAnyLengthAsItIsRead)
+TEST(ReadPredictionChunks, HandOnALineOfAnyLengthAsItIsRead)
 {
     TestSupport::Fixture fixture;
     std::string endless;
@@ -239,11 +250,13 @@ TEST(ReadPredictionPieces, HandOnALineOfAnyLengthAsItIsRead)
 
     std::vector<std::string> lines(1);
     std::size_t longest = 0;
-    PredictionLog::ReadPredictionPieces([&](std::string_view piece, bool lineEnds) {
-        longest = std::max(longest, piece.size());
-        lines.back() += piece;
-        if (lineEnds)
-            lines.emplace_back();
+    PredictionLog::ReadPredictionChunks([&](const LineSplitter::Chunk& chunk) {
+        longest = std::max(longest, chunk.bytes.size());
+        ForEachPiece(chunk, [&](std::string_view piece, bool lineEnds) {
+            lines.back() += piece;
+            if (lineEnds)
+                lines.emplace_back();
+        });
     });
     lines.pop_back();
     EXPECT_LE(longest, 128u);
@@ -253,14 +266,17 @@ TEST(ReadPredictionPieces, HandOnALineOfAnyLengthAsItIsRead)
 }
 
 // A read that fails in the middle of a line leaves that line unended.
-TEST(ReadPredictionPieces, AFailedReadEndsNoLine)
+TEST(ReadPredictionChunks, AFailedReadEndsNoLine)
 {
     TestSupport::Fixture fixture;
     fixture.files.WriteLog("one\r\n" + std::string(300, 'x') + "\r\n");
     fixture.files.FailOn(Call::Read, 2, IoError(IoCode::AccessDenied));
     std::vector<Piece> pieces;
-    EXPECT_THROW(PredictionLog::ReadPredictionPieces(
-                     [&](std::string_view bytes, bool lineEnds) { pieces.push_back({std::string(bytes), lineEnds}); }),
+    EXPECT_THROW(PredictionLog::ReadPredictionChunks([&](const LineSplitter::Chunk& chunk) {
+                     ForEachPiece(chunk, [&](std::string_view bytes, bool lineEnds) {
+                         pieces.push_back({std::string(bytes), lineEnds});
+                     });
+                 }),
                  IoError);
     EXPECT_EQ(pieces, (std::vector<Piece>{{"one", true}, {std::string(123, 'x'), false}}));
     EXPECT_EQ(fixture.files.OpenHandles(), 0);

@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -87,12 +88,12 @@ public:
     }
 };
 
-// About 40 KB of records of 40 bytes: some 320 reads of 128 bytes, a third
-// of a second on the slow disk.
-QByteArray SlowLogRecords()
+// Records of 41 bytes: by default about 40 KB, some 320 reads of 128
+// bytes, a third of a second on the slow disk.
+QByteArray SlowLogRecords(int count = 1000)
 {
     QByteArray log;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < count; ++i)
         log += "Ann 6/19/96 Question: #" + QByteArray::number(i).rightJustified(4, '0') + "? Answer: No\r\n";
     return log;
 }
@@ -177,6 +178,25 @@ QPlainTextEdit* Memo(QWidget* window) { return Control<QPlainTextEdit>(window, "
 
 // The rows of the box as drawn.
 QImage Drawn(QPlainTextEdit* memo) { return memo->viewport()->grab().toImage(); }
+
+// Whether two drawings of a box show the same rows: the same pixels, or the
+// same pixels one of them a pixel lower. How far down the rows in view sit,
+// to the fraction of a pixel, depends on the way the box was scrolled there
+// (Qt keeps the fraction of the distance it went); a row is 13 pixels high,
+// so a shift of one pixel is no other row.
+bool SameRowsInView(const QImage& drawn, const QImage& expected)
+{
+    if (drawn.size() != expected.size())
+        return false;
+    const int height = drawn.height();
+    for (const int shift : {0, 1, -1}) {
+        const int top = std::max(0, shift);
+        const int bottom = height + std::min(0, shift);
+        if (drawn.copy(0, top, drawn.width(), bottom - top) == expected.copy(0, top - shift, drawn.width(), bottom - top))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -327,7 +347,7 @@ private Q_SLOTS:
         memo->moveCursor(QTextCursor::End);
         memo->ensureCursorVisible();
         QCOMPARE(UiTest::Lines(memo), all);
-        QCOMPARE(Drawn(memo), kept);
+        QVERIFY(SameRowsInView(kept, Drawn(memo)));
     }
 
     void whileReadingItPaintsButHoldsTheUsersInput()
@@ -455,24 +475,45 @@ private Q_SLOTS:
         QCOMPARE(UiTest::Lines(memo), keepsItsFirstLine ? tail : tail.mid(1));
     }
 
-    void theCursorIsBusyUntilTheListingIsFilled_data()
+    void theCursorIsBusyOnceTheReadLastsUntilTheListingIsFilled_data()
     {
+        QTest::addColumn<int>("records");
         QTest::addColumn<int>("failingRead");  // 0: none
-        QTest::newRow("the whole log") << 0;
-        QTest::newRow("a read that fails") << 100;
+        QTest::addColumn<bool>("busy");        // whether the cursor turns busy
+        // A few reads: over before a person would notice the wait.
+        QTest::newRow("a short log") << 10 << 0 << false;
+        // Some 320 reads of at least a millisecond each.
+        QTest::newRow("a long log") << 1000 << 0 << true;
+        QTest::newRow("a read that fails late") << 1000 << 300 << true;
     }
 
-    void theCursorIsBusyUntilTheListingIsFilled()
+    void theCursorIsBusyOnceTheReadLastsUntilTheListingIsFilled()
     {
+        QFETCH(int, records);
         QFETCH(int, failingRead);
-        log_->WriteLog(SlowLogRecords());
+        QFETCH(bool, busy);
+        log_->WriteLog(SlowLogRecords(records));
 
-        SlowLog files;
-        int busyReads = 0;
-        files.failingRead = failingRead;
-        files.beforeRead = [&](int) {
+        const auto busyNow = [] {
             const QCursor* cursor = QGuiApplication::overrideCursor();
-            busyReads += cursor && cursor->shape() == Qt::WaitCursor;
+            return cursor && cursor->shape() == Qt::WaitCursor;
+        };
+        SlowLog files;
+        int firstBusyRead = 0;
+        int busyReads = 0;
+        bool busyWhenFilled = false;
+        files.failingRead = failingRead;
+        files.beforeRead = [&](int read) {
+            if (read == 1) {
+                // The new window is there, its box still empty.
+                QPlainTextEdit* memo = Memo(scores::predictions);
+                QVERIFY(memo && memo->document()->isEmpty());
+                connect(memo, &QPlainTextEdit::textChanged, memo, [&] { busyWhenFilled = busyNow(); });
+            }
+            if (busyNow()) {
+                firstBusyRead = firstBusyRead ? firstBusyRead : read;
+                ++busyReads;
+            }
         };
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         CursorAtErrorBox atBox;
@@ -480,13 +521,21 @@ private Q_SLOTS:
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
 
-        QCOMPARE(busyReads, files.reads);
         QVERIFY(files.reads > 0);
+        QCOMPARE(UiTest::Lines(memo).isEmpty(), false);
+        if (busy) {
+            // Not at once, and from then on until the box was filled.
+            QVERIFY2(firstBusyRead > 1, qPrintable(QString::number(firstBusyRead)));
+            QCOMPARE(busyReads, files.reads - firstBusyRead + 1);
+            QVERIFY(busyWhenFilled);
+        } else {
+            QCOMPARE(busyReads, 0);
+            QVERIFY(!busyWhenFilled);
+        }
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(watcher.Boxes().size(), failingRead ? 1 : 0);
         QCOMPARE(atBox.boxes, failingRead ? 1 : 0);
         QVERIFY(!atBox.busy);  // the box comes after the listing
-        QCOMPARE(UiTest::Lines(memo).isEmpty(), false);
     }
 
     void aListingGoneWhileReadingEndsTheReadQuietly_data()

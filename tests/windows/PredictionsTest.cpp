@@ -53,6 +53,28 @@ public:
     }
 };
 
+// The test's file layer, at least a millisecond a read, noting at each read
+// whether the busy cursor shows.
+class SlowReads final : public TestSupport::ForwardingFiles {
+public:
+    explicit SlowReads(Platform::Files& target) : ForwardingFiles(target) {}
+
+    int reads = 0;
+    int firstBusyRead = 0;  // 0: none
+    int busyReads = 0;
+
+    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
+    {
+        ++reads;
+        if (GetCursor() == LoadCursorA(nullptr, MAKEINTRESOURCEA(32514))) {  // IDC_WAIT
+            firstBusyRead = firstBusyRead ? firstBusyRead : reads;
+            ++busyReads;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ForwardingFiles::Read(handle, buffer, count, got);
+    }
+};
+
 enum class InPlace { Nothing, Log, Directory };
 
 struct ListingCase {
@@ -178,6 +200,43 @@ TEST_F(PredictionsWindow, FailingReadKeepsTheWindowAndTheLinesBeforeIt)
     EXPECT_TRUE(IsWindowEnabled(scores::predictions->Handle()));
     EXPECT_EQ(Text(Memo(scores::predictions)), "one\r\ntwo\r\n");
     EXPECT_EQ(files_.OpenHandles(), 0);
+}
+
+// The busy cursor comes only once the read has lasted long enough for a
+// person to notice, and stays until the listing is filled.
+TEST_F(PredictionsWindow, TheCursorIsBusyOnceTheReadLasts)
+{
+    struct Case {
+        const char* what;
+        int records;  // of 41 bytes
+        bool busy;
+    };
+    for (const Case& c : {Case{"a short log: a few reads", 10, false},
+                          Case{"a long log: some 320 reads of a millisecond or more", 1000, true}}) {
+        SCOPED_TRACE(c.what);
+        std::string log;
+        for (int i = 0; i < c.records; ++i) {
+            char record[64];
+            std::snprintf(record, sizeof record, "Ann 6/19/96 Question: #%04d? Answer: No\r\n", i);
+            log += record;
+        }
+        files_.WriteLog(log);
+        SlowReads files(files_);
+        Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+        const HCURSOR before = GetCursor();
+        scores::Tpredictions* listing = OpenListing();
+        ASSERT_NE(listing, nullptr);
+        EXPECT_EQ(Text(Memo(listing)), log);
+        ASSERT_GT(files.reads, 0);
+        if (c.busy) {
+            // Not at once, and from then on to the end of the read.
+            EXPECT_GT(files.firstBusyRead, 1);
+            EXPECT_EQ(files.busyReads, files.reads - files.firstBusyRead + 1) << "first busy at " << files.firstBusyRead;
+        } else {
+            EXPECT_EQ(files.busyReads, 0);
+        }
+        EXPECT_EQ(GetCursor(), before);
+    }
 }
 
 // Read to its end, the process's peak working set (as the system counts it)
