@@ -52,7 +52,9 @@
 # Not done here: what runs on the desktop and waiting for its states (the
 # callers; scripts/wine-desktop.sh for the Windows program).
 
-WINE=/usr/lib/wine/wine64
+# Wine's 64-bit loader as the tests start it (tests/support/wine), and its
+# server, which is Debian's one for both loaders.
+WINE=$(cd "$(dirname "${BASH_SOURCE[0]}")/wine" && pwd)/wine64
 WINESERVER=/usr/lib/wine/wineserver
 desktop_patience=${VAROLUNE_DESKTOP_PATIENCE:-120}
 # How long what is being ended may take to go by itself: a process that has
