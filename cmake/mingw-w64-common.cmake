@@ -32,10 +32,14 @@ set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-Wl,--strip-debug")
 # no Wine: a host that cannot run a width still builds it.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    # Debian keeps the loaders in /usr/lib/wine (package wine64 or wine32);
-    # the package wine adds launchers to the PATH.
-    find_program(VAROLUNE_WINE NAMES ${VAROLUNE_WINE_NAMES} PATHS /usr/lib/wine)
+    # Debian keeps the loaders in /usr/lib/wine (package wine64 or wine32).
+    # The tests start them through tests/support/wine, which turns off the
+    # randomisation of the address space that now and then keeps a Windows
+    # program from starting under Debian's Wine.
+    find_program(VAROLUNE_WINE NAMES ${VAROLUNE_WINE_NAMES} PATHS /usr/lib/wine NO_DEFAULT_PATH)
     if(VAROLUNE_WINE)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${VAROLUNE_WINE})
+        get_filename_component(VAROLUNE_WINE_NAME ${VAROLUNE_WINE} NAME)
+        get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
+                               ${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine/${VAROLUNE_WINE_NAME} ABSOLUTE)
     endif()
 endif()

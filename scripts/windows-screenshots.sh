@@ -69,7 +69,7 @@ shoot() {
 wine_start "$program"
 program_pid=$wine_pid
 main=$(wait_for_window "$MAIN_CAPTION")
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool type --delay 30 "Will it rain?"
 xdotool key Tab Tab
 xdotool type --delay 30 "Ann"
@@ -82,7 +82,7 @@ shoot "$main" main
 xdotool key alt+v p
 shoot "$(wait_for_window "$PREDICTIONS_CAPTION")" predictions
 
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+h a
 shoot "$(wait_for_window "$ABOUT_CAPTION")" about
 xdotool key Return            # closes the About window
@@ -92,7 +92,7 @@ wait_for "the About window to close" "$deadline" window_count "$ABOUT_CAPTION" 0
 rm "$log"
 mkdir "$log"
 expect_error_box=true
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+a
 wait_for "the error box" "$deadline" window_count "$MAIN_CAPTION" 2
 box=$(windows "$MAIN_CAPTION" | grep -vx "$main")
@@ -101,6 +101,6 @@ xdotool key Return
 wait_for "the error box to close" "$deadline" window_count "$MAIN_CAPTION" 1
 expect_error_box=false
 
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+f x
 wait_for "the program to end" "$deadline" ended "$program_pid"

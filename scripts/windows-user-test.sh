@@ -109,7 +109,7 @@ main=$(wait_for_window "$MAIN_CAPTION")
 [[ ! -e $log ]] || desktop_fail "starting the program made $log"
 
 # The question field has the focus; Tab Tab goes over Ask to the name field.
-xdotool windowactivate --sync "$main"
+activate "$main"
 before=$(date +%-m/%-d/%Y)
 xdotool type --delay 30 "Will it rain?"
 xdotool key Tab Tab
@@ -128,17 +128,17 @@ shopt -s extglob
     desktop_fail "$log holds: $(od -c "$log" | head -n 8)"
 desktop_say "Ask wrote: $(tr -d '\r' <"$log")"
 
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+v p
 wait_for_window "$PREDICTIONS_CAPTION" >/dev/null
 desktop_say "View > Predictions opened \"$PREDICTIONS_CAPTION\""
 
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+h a
 wait_for_window "$ABOUT_CAPTION" >/dev/null
 desktop_say "Help > About opened \"$ABOUT_CAPTION\""
 
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+f x
 wait_for "the program to end after File > Exit" "$deadline" ended "$program"
 status=0
@@ -219,7 +219,7 @@ main=$(wait_for_window "$MAIN_CAPTION")
 started=$(tr '\0' ' ' <"/proc/$(xdotool getwindowpid "$main")/cmdline")
 [[ $started == "$install_dir\\$name"* ]] || desktop_fail "the shortcut started \"$started\", not $install_dir\\$name"
 desktop_say "the shortcut started $install_dir\\$name"
-xdotool windowactivate --sync "$main"
+activate "$main"
 xdotool key alt+f x
 wait_for "the program started by the shortcut to end" "$deadline" ended "$launcher"
 

@@ -19,7 +19,8 @@
 # Before it: program_captions BUILD, the captions of the program's windows as
 # that build read them from the forms.
 # Then: wine_start (a program in the background, its pid in $wine_pid),
-# wait_for (a state, with a deadline), the window helpers and wine_path.
+# wait_for (a state, with a deadline), the window helpers (activate to type
+# into a window) and wine_path.
 # While waiting, a window nobody waits for fails the script at once, named:
 # an error box of the program (a second owned window captioned like the main
 # window while $expect_error_box is not true) or any window whose caption is
@@ -162,6 +163,17 @@ wait_for_window() {
 has_window() { [[ -n $(window "$1") ]]; }
 # window_count CAPTION N: whether exactly N visible windows have that caption.
 window_count() { [[ $(windows "$1" | wc -l) -eq $2 ]]; }
+
+# activate WINDOW: asks the window manager to make the window active and
+# waits until it has the keyboard focus, which Wine gives its X window once
+# it has activated it: keys sent before would go elsewhere. (xdotool's own
+# --sync waits for the manager's active window only, and gives up at once
+# while that is none.)
+activate() {
+    xdotool windowactivate "$1" 2>/dev/null || desktop_fail "the window manager was not asked to activate window $1"
+    wait_for "the keyboard focus in window $1" "$deadline" has_focus "$1"
+}
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 
 # running PID: whether that process still runs (a child that has ended but
 # was not waited for yet does not).

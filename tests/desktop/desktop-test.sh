@@ -35,6 +35,8 @@ cleanup() {
             sleep 0.1
         done
     done
+    # A case may have left a directory it made read-only.
+    chmod -R u+rwX "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,15 +58,18 @@ end_case() {
     fi
 }
 
-# run_case NAME STATUS BOUND [--term]: runs the case script that is read from
-# stdin, after the library has been sourced and desktop_begin called, with
-# the patience in $patience, for at most BOUND seconds, in the directory $dir
-# (also its mark), then checks that it ended with STATUS and left nothing.
-# With --term it gets TERM once it has made the file $dir/ready. What it said
-# is in $err; end_case gives the verdict once all is checked.
+# run_case NAME STATUS BOUND [--term | --unprivileged]: runs the case script
+# that is read from stdin, after the library has been sourced and
+# desktop_begin called, with the patience in $patience, for at most BOUND
+# seconds, in the directory $dir (also its mark), then checks that it ended
+# with STATUS and left nothing. With --term it gets TERM once it has made the
+# file $dir/ready; with --unprivileged it cannot override file permissions,
+# not even as root. What it said is in $err; end_case gives the verdict once
+# all is checked.
 run_case() {
     name=$1 case_failed=0
-    local status=$2 bound=$3 term=${4:-}
+    local status=$2 bound=$3 term=${4:-} as=()
+    [[ $term != --unprivileged || $(id -u) -ne 0 ]] || as=(setpriv --bounding-set=-dac_override,-dac_read_search)
     dir=$work/$1
     mkdir -p "$dir/tmp"
     {
@@ -76,7 +81,7 @@ run_case() {
     } >"$dir/script.sh"
     local pid actual=0
     VAROLUNE_DESKTOP_TEST_MARK=$dir VAROLUNE_DESKTOP_LOGS=$dir/keep VAROLUNE_DESKTOP_PATIENCE=$patience \
-        TMPDIR=$dir/tmp timeout -k 10 "$bound" bash "$dir/script.sh" >"$dir/out" 2>"$dir/err" &
+        TMPDIR=$dir/tmp timeout -k 10 "$bound" "${as[@]}" bash "$dir/script.sh" >"$dir/out" 2>"$dir/err" &
     pid=$!
     if [[ $term == --term ]]; then
         while [[ ! -e $dir/ready ]] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
@@ -178,6 +183,16 @@ touch "$VAROLUNE_DESKTOP_TEST_MARK/ready"
 desktop_run sleep 600
 CASE
     kept openbox.log
+    end_case
+
+    # A directory made read-only in the work directory, with a file in it (as
+    # the user-log test leaves the prefix's Windows directory): the work
+    # directory goes all the same, and the run passes.
+    run_case read-only-work 0 60 --unprivileged <<'CASE'
+mkdir -p "$desktop_work/prefix/drive_c/windows"
+echo log >"$desktop_work/prefix/drive_c/windows/varlun.txt"
+chmod a-w "$desktop_work/prefix/drive_c/windows/varlun.txt" "$desktop_work/prefix/drive_c/windows"
+CASE
     end_case
 
     # Its output gone (the reader of the pipe ended), the next word it says

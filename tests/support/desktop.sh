@@ -42,7 +42,9 @@
 #   5. on failure the logs (*.log in the work directory) are kept in a new
 #      directory under $desktop_keep (from VAROLUNE_DESKTOP_LOGS, else what
 #      the caller set, else ./desktop-logs) and their last lines printed;
-#   6. the work directory goes.
+#   6. the work directory goes, also what a test made read-only in it (as
+#      the user-log test makes the prefix's Windows directory); a run whose
+#      directory cannot be removed fails, naming it.
 #
 # Also: desktop_helper, desktop_ready and desktop_track for what a caller
 # starts itself, desktop_run and desktop_wait (a command in the foreground
@@ -52,7 +54,9 @@
 # Not done here: what runs on the desktop and waiting for its states (the
 # callers; scripts/wine-desktop.sh for the Windows program).
 
-WINE=/usr/lib/wine/wine64
+# Wine's 64-bit loader as the tests start it (tests/support/wine), and its
+# server, which is Debian's one for both loaders.
+WINE=$(cd "$(dirname "${BASH_SOURCE[0]}")/wine" && pwd)/wine64
 WINESERVER=/usr/lib/wine/wineserver
 desktop_patience=${VAROLUNE_DESKTOP_PATIENCE:-120}
 # How long what is being ended may take to go by itself: a process that has
@@ -418,8 +422,19 @@ desktop_teardown() {
         fi
     done
     [[ $status -eq 0 ]] || desktop_keep_logs
-    rm -rf "$desktop_work"
+    desktop_remove_work || status=1
     return "$status"
+}
+
+# desktop_remove_work: removes the work directory. A directory that a test
+# made read-only gives up its entries only once it is writable again, which
+# is safe now that no process of the desktop is left to write there.
+desktop_remove_work() {
+    rm -rf "$desktop_work" 2>/dev/null && return 0
+    chmod -R u+rwX "$desktop_work" 2>/dev/null
+    rm -rf "$desktop_work" && return 0
+    echo "$desktop_name: its work directory $desktop_work could not be removed" >&2
+    return 1
 }
 
 # desktop_end: the EXIT trap: the teardown, undisturbed by signals, and the

@@ -12,8 +12,9 @@ set -euo pipefail
 locale=$1
 # shellcheck source=tests/support/desktop.sh
 source "$(dirname "$0")/../support/desktop.sh"
+# The loader the build was made for (tests/support/wine); the library's
+# server serves both.
 WINE=$2
-WINESERVER=$(dirname "$WINE")/wineserver
 shift 2
 
 desktop_begin "wine-$locale"

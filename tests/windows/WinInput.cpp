@@ -68,14 +68,33 @@ INPUT KeyInput(WORD key, bool up)
     return input;
 }
 
-}  // namespace
+// How long Wine waits for the window manager before it hides a window that
+// it has just shown (wait_for_withdrawn_state in winex11): a hide that took
+// less was answered.
+constexpr auto WineGivesUpOnTheWindowManager = std::chrono::milliseconds(2000);
 
-void SetMessageHandler(MessageHandler handler) { Handler() = std::move(handler); }
-void SetAbortReason(AbortReason reason) { Abort() = std::move(reason); }
-const QuitSeen& Quit() { return QuitState(); }
-void ResetQuit() { QuitState() = {}; }
+// A window of the test's own with a caption, which the window manager
+// manages, in the screen's far corner away from the program's windows; it
+// never becomes active.
+HWND MakeProbe()
+{
+    static const char* const probeClass = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "WinTestWindowManagerProbe";
+        RegisterClassA(&windowClass);
+        return windowClass.lpszClassName;
+    }();
+    constexpr int size = 40;
+    return CreateWindowExA(WS_EX_NOACTIVATE, probeClass, "window manager probe", WS_POPUP | WS_CAPTION,
+                           GetSystemMetrics(SM_CXSCREEN) - size, GetSystemMetrics(SM_CYSCREEN) - size, size, size,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
 
-bool Settle()
+// Handles what is waiting and what handling it posts; false (with the
+// reason) when a wait should give up.
+bool HandleAll()
 {
     // Input the test sent is in the queue by the time SendInput returns; a
     // few rounds catch what handling it posts in turn (WM_CHAR after
@@ -90,6 +109,46 @@ bool Settle()
     }
     return true;
 }
+
+// Waits until the window manager has done what it was asked so far and
+// handles its answers.
+bool WaitForWindowManager(std::chrono::milliseconds bound)
+{
+    // Wine hides a window that it has just shown only once the window
+    // manager has mapped it, and the manager handles its requests in turn:
+    // by then it has handled every request made before, and sent its answers
+    // (where a window went, what the X server shows of it), which are handled
+    // next. When Wine gave up waiting, the probe goes again.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (int probes = 1;; ++probes) {
+        const HWND probe = MakeProbe();
+        if (!probe) {
+            ADD_FAILURE() << "no window to ask the window manager with: error " << GetLastError();
+            return false;
+        }
+        ShowWindow(probe, SW_SHOWNOACTIVATE);
+        const auto shown = std::chrono::steady_clock::now();
+        ShowWindow(probe, SW_HIDE);
+        const bool answered = std::chrono::steady_clock::now() - shown < WineGivesUpOnTheWindowManager;
+        DestroyWindow(probe);
+        if (answered)
+            return HandleAll();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "the window manager did not map a window within " << bound.count() << " ms ("
+                          << probes << " windows shown)";
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+void SetMessageHandler(MessageHandler handler) { Handler() = std::move(handler); }
+void SetAbortReason(AbortReason reason) { Abort() = std::move(reason); }
+const QuitSeen& Quit() { return QuitState(); }
+void ResetQuit() { QuitState() = {}; }
+
+bool Settle(std::chrono::milliseconds bound) { return HandleAll() && WaitForWindowManager(bound); }
 
 bool WaitUntil(const std::function<bool()>& condition, const std::string& what, std::chrono::milliseconds bound)
 {
@@ -174,11 +233,18 @@ void Click(HWND window)
 
 bool Foreground(HWND window)
 {
+    // Wine takes its stacking from what the X server shows: a window that the
+    // window manager maps only now would come over this one after all, and
+    // Wine, which may count this one on top already, would then not ask the
+    // manager to raise it. So what was asked before is done first.
+    if (!Settle())
+        return false;
     // As a click on its title bar would: on top, then active.
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(window);
     return WaitUntil([window] { return GetForegroundWindow() == window && GetActiveWindow() == window; },
-                     "the window \"" + Text(window) + "\" in front");
+                     "the window \"" + Text(window) + "\" in front") &&
+           Settle();
 }
 
 std::string Text(HWND window)

@@ -49,9 +49,15 @@ using AbortReason = std::function<std::string()>;
 void SetAbortReason(AbortReason reason);
 
 // Handles every message already waiting, and those that handling them
-// posts, until the queue is empty: what input the test sent has then been
-// dealt with. Returns false (with the reason) when a wait should give up.
-bool Settle();
+// posts, until the queue is empty, and waits until the window manager has
+// done what it was asked so far (a window shown, raised, moved or resized)
+// and its answers have been handled too: what input the test sent, and what
+// the program did about it, has then been dealt with, also on the screen.
+// Under Wine on X a window's place and stacking follow the window manager's
+// answers, which come later than they would on Windows. Returns false (with
+// the reason) when a wait should give up or the window manager does not
+// answer within the bound.
+bool Settle(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
 // Handles messages until the condition holds; false when it does not hold
 // within the bound (or a wait should give up). `what` names the condition
@@ -78,7 +84,8 @@ void TypeText(const std::wstring& text);
 void ClickAt(POINT screen);
 void Click(HWND window);
 
-// Puts a window on top and waits until it is the foreground window.
+// Puts a window on top, waits until it is the foreground window, and
+// settles.
 bool Foreground(HWND window);
 
 // A window's text through GetWindowTextA: bytes of the ANSI code page.

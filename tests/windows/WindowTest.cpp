@@ -65,6 +65,9 @@ scores::Tpredictions* ProgramTest::OpenListing()
     if (!WaitUntil([before] { return scores::predictions && scores::predictions != before; }, "a new listing"))
         return nullptr;
     EXPECT_TRUE(IsWindowVisible(scores::predictions->Handle()));
+    // Placed and stacked as the window manager shows it.
+    if (!Settle())
+        return nullptr;
     return scores::predictions;
 }
 
@@ -75,6 +78,8 @@ about::Taboutform1* ProgramTest::OpenAbout()
     if (!WaitUntil([before] { return about::aboutform1 && about::aboutform1 != before; }, "a new About window"))
         return nullptr;
     if (!WaitUntil([] { return GetForegroundWindow() == about::aboutform1->Handle(); }, "the About window in front"))
+        return nullptr;
+    if (!Settle())
         return nullptr;
     return about::aboutform1;
 }

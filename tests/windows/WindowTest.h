@@ -47,10 +47,11 @@ protected:
     // Chooses a menu item of the main window with its access keys (Alt+menu
     // key, item key), the main window in front, and handles what that brings.
     void ChooseMenuItem(WORD menuKey, WORD itemKey);
-    // View > Predictions: the new listing, shown; null (and a failure) when
-    // none opened.
+    // View > Predictions: the new listing, shown and settled (WinInput.h);
+    // null (and a failure) when none opened.
     scores::Tpredictions* OpenListing();
-    // Help > About: the new About window, in front; null when none opened.
+    // Help > About: the new About window, in front and settled; null when
+    // none opened.
     about::Taboutform1* OpenAbout();
     // The main window, or a new listing or About window as above.
     Forms::Form* Open(Which which);
