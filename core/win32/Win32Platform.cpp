@@ -9,12 +9,6 @@
 #include "VirtualStoreFiles.h"
 #include "VirtualStoreUser.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -5,12 +5,6 @@
 //
 //   run_limited.exe PROGRAM [ARGUMENT...]
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdio>

@@ -9,9 +9,6 @@
 // Not done here: boxes of other threads or processes; what the program does
 // after the box.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>

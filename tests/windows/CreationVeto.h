@@ -7,9 +7,6 @@
 //
 // Not done here: other threads; what the program makes of the failure.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>

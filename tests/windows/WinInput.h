@@ -12,12 +12,6 @@
 // Not done here: the program's windows and log (WindowTest.h), watching for
 // message boxes (BoxWatcher.h).
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <chrono>
