@@ -18,6 +18,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
 namespace Platform {
 namespace {
 
@@ -41,6 +43,32 @@ bool TwinWouldBeVirtualized()
     return virtualized;
 }
 
+// The user's local application data folder, or nothing. shell32.dll is
+// loaded for this one question, from the system directory, and let go again:
+// imported by the program it would be loaded at every start (under Wine some
+// 15 ms and 0.9 MB of a start of about 60 ms), for a folder that only an
+// ordinary user's first save or listing asks for.
+std::optional<std::string> LocalAppData()
+{
+    char system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::nullopt;
+    HMODULE shell = LoadLibraryA((std::string(system, length) + "\\shell32.dll").c_str());
+    if (!shell)
+        return std::nullopt;
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+    const auto getFolderPath =
+        reinterpret_cast<GetFolderPath>(reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathA")));
+    char folder[MAX_PATH] = {};
+    const bool found =
+        getFolderPath && SUCCEEDED(getFolderPath(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder));
+    FreeLibrary(shell);
+    if (!found)
+        return std::nullopt;
+    return std::string(folder);
+}
+
 }  // namespace
 
 std::optional<std::string> VirtualStoreOfThisProcess()
@@ -49,10 +77,10 @@ std::optional<std::string> VirtualStoreOfThisProcess()
         return std::nullopt;
     // Without the user's local application data there is no store: the
     // Windows directory then answers for itself.
-    char folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    const std::optional<std::string> folder = LocalAppData();
+    if (!folder)
         return std::nullopt;
-    return std::string(folder) + "\\VirtualStore";
+    return *folder + "\\VirtualStore";
 }
 
 }  // namespace Platform
