@@ -4,6 +4,7 @@
 #include "UiTest.h"
 
 #include "IoError.h"
+#include "ListingPace.h"
 #include "scores.h"
 
 #include <QApplication>
@@ -502,6 +503,10 @@ private Q_SLOTS:
         int firstBusyRead = 0;
         int busyReads = 0;
         bool busyWhenFilled = false;
+        // From the command to the first read seen with the busy cursor: a
+        // slow machine only makes it longer.
+        std::chrono::steady_clock::time_point commanded;
+        std::chrono::steady_clock::duration busyAfter{};
         files.failingRead = failingRead;
         files.beforeRead = [&](int read) {
             if (read == 1) {
@@ -511,13 +516,17 @@ private Q_SLOTS:
                 connect(memo, &QPlainTextEdit::textChanged, memo, [&] { busyWhenFilled = busyNow(); });
             }
             if (busyNow()) {
-                firstBusyRead = firstBusyRead ? firstBusyRead : read;
+                if (!firstBusyRead) {
+                    firstBusyRead = read;
+                    busyAfter = std::chrono::steady_clock::now() - commanded;
+                }
                 ++busyReads;
             }
         };
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         CursorAtErrorBox atBox;
         UiTest::ErrorBoxWatcher watcher;
+        commanded = std::chrono::steady_clock::now();
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
 
@@ -526,6 +535,9 @@ private Q_SLOTS:
         if (busy) {
             // Not at once, and from then on until the box was filled.
             QVERIFY2(firstBusyRead > 1, qPrintable(QString::number(firstBusyRead)));
+            QVERIFY2(busyAfter >= ListingPace::BusyAfter,
+                     qPrintable(QStringLiteral("busy %1 ms after the command")
+                                    .arg(std::chrono::duration_cast<std::chrono::milliseconds>(busyAfter).count())));
             QCOMPARE(busyReads, files.reads - firstBusyRead + 1);
             QVERIFY(busyWhenFilled);
         } else {
