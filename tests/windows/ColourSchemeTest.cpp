@@ -109,25 +109,24 @@ const Scheme HighContrastWhite{"HighContrastWhite",
 
 bool HighContrastOn() { return true; }
 
+BOOL CALLBACK AddWindow(HWND window, LPARAM windows)
+{
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK AddWindowAndControls(HWND window, LPARAM windows)
+{
+    AddWindow(window, windows);
+    EnumChildWindows(window, &AddWindow, windows);
+    return TRUE;
+}
+
 // Every window of this thread and its controls.
 std::vector<HWND> ThreadWindows()
 {
     std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-            auto& list = *reinterpret_cast<std::vector<HWND>*>(found);
-            list.push_back(window);
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM into) -> BOOL {
-                    reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
-                    return TRUE;
-                },
-                found);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(GetCurrentThreadId(), &AddWindowAndControls, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
