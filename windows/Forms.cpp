@@ -228,6 +228,8 @@ void Form::FocusControl(HWND control) { focus_.Set(handle_, control); }
 
 bool Form::ControlColour(HWND, HDC, LRESULT&) { return false; }
 
+void Form::SchemeChanged() {}
+
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Form* form = WindowObject(window, message, lParam, &Form::handle_);
@@ -259,6 +261,20 @@ bool Form::HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
         return true;
     case WM_CTLCOLORSTATIC:
         return ControlColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), result);
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        // A new scheme: the controls hear of new colours only from their
+        // window (each hears of a new visual style itself), the window
+        // makes what it drew in the old ones again, and all is drawn anew.
+        if (message == WM_SYSCOLORCHANGE) {
+            for (HWND control : controls_) {
+                if (control)
+                    SendMessageA(control, message, wParam, lParam);
+            }
+        }
+        SchemeChanged();
+        RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        return true;
     case WM_NCDESTROY:
         SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
         handle_ = nullptr;

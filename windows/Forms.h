@@ -18,6 +18,8 @@
 //    label that names it (its buddy), a control the form gives an
 //    accessible name by that name, the others by their own texts.
 //  - Each activation of a window is told to its owner (FormActivated).
+//  - A change of colour scheme or visual style while a window is open draws
+//    it again in the new colours (SchemeChanged first).
 //  - A form made with Closing::Hides hides its window when it is closed, and
 //    is Closed() from then on; the window stays until the form goes.
 //  - A window that cannot be made, or any of whose controls cannot, raises
@@ -110,6 +112,11 @@ protected:
     // Called for WM_CTLCOLORSTATIC of a control; true when the window chose
     // the colours itself (result is then the brush).
     virtual bool ControlColour(HWND control, HDC dc, LRESULT& result);
+
+    // Called when the user's colour scheme or visual style changed, before
+    // the window and its controls are drawn again: for what the window made
+    // in the old colours.
+    virtual void SchemeChanged();
 
 private:
     // The one window procedure of the forms' classes: to the form's Proc.

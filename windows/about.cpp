@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FormTables.h"
 #include "LabelSize.h"
+#include "SchemeColours.h"
 #include "WindowFont.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ constexpr FormTable::ControlId Labels[] = {Ids::Label5, Ids::Label6, Ids::Label1
 
 // Draws the close glyph, a cross, into an image list with one image for each
 // state of the button (normal, hot, pressed, disabled, default, stylus hot):
-// the dark red cross, and a grey one for the disabled button.
-HIMAGELIST MakeCloseGlyph(int width, int height)
+// the cross in ink, and in disabledInk for the disabled button.
+HIMAGELIST MakeCloseGlyph(int width, int height, COLORREF ink, COLORREF disabledInk)
 {
     const int size = std::min(width, height);
     HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 6, 0);
@@ -31,15 +32,14 @@ HIMAGELIST MakeCloseGlyph(int width, int height)
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     constexpr COLORREF Transparent = RGB(255, 0, 255);
-    constexpr COLORREF Normal = RGB(160, 0, 0), Disabled = RGB(128, 128, 128);
-    for (const COLORREF ink : {Normal, Normal, Normal, Disabled, Normal, Normal}) {
+    for (const COLORREF stateInk : {ink, ink, ink, disabledInk, ink, ink}) {
         HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
         HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
         HBRUSH background = CreateSolidBrush(Transparent);
         const RECT all{0, 0, width, height};
         FillRect(dc, &all, background);
         DeleteObject(background);
-        HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), ink);
+        HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), stateInk);
         HGDIOBJ oldPen = SelectObject(dc, pen);
         const int inset = size / 4;
         MoveToEx(dc, inset, inset, nullptr);
@@ -111,25 +111,36 @@ void Taboutform1::CentreLabels()
 
 void Taboutform1::GiveCloseGlyph()
 {
-    // The glyph's size is the form's, at 96 dpi.
+    // The glyph's size is the form's, at 96 dpi. The cross is dark red where
+    // that reads on the scheme's face colour, the disabled one the scheme's
+    // grey; made again with each new scheme, the old glyph going once the
+    // button has the new one.
     const auto& designed = Designed(Ids::BitBtn1).glyph;
-    glyph_ = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()));
-    if (!glyph_)
+    HIMAGELIST glyph = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()),
+                                      SchemeColours::Ink(Contrast::GlyphColour, Contrast::GlyphMinimum, COLOR_BTNTEXT),
+                                      GetSysColor(COLOR_GRAYTEXT));
+    if (!glyph)
         return;
     BUTTON_IMAGELIST images{};
-    images.himl = glyph_;
+    images.himl = glyph;
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     SendMessageA(Control(Ids::BitBtn1), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    if (glyph_)
+        ImageList_Destroy(glyph_);
+    glyph_ = glyph;
 }
+
+void Taboutform1::SchemeChanged() { GiveCloseGlyph(); }
 
 void Taboutform1::BitBtn1Click() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
 
 bool Taboutform1::ControlColour(HWND control, HDC dc, LRESULT& result)
 {
-    // The product's name stays black whatever the colour scheme.
+    // The product's name is black where black reads on the scheme's face
+    // colour, else in the scheme's text colour, as the other labels are.
     if (control != Control(Ids::Label5))
         return false;
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, SchemeColours::Ink(Contrast::NameColour, Contrast::TextMinimum, COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     return true;

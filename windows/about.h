@@ -22,6 +22,7 @@ public:
 private:
     LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlColour(HWND control, HDC dc, LRESULT& result) override;
+    void SchemeChanged() override;
     void CentreLabels();
     void GiveCloseGlyph();
 
