@@ -1,5 +1,6 @@
-// The log's file layer on Linux: where the log lives, how errors read, the
-// lock between two appending programs, refusals that root cannot bypass.
+// The log's file layer on Linux: where the log lives, what it syncs, how
+// errors read, what it refuses in the log's place, the lock between two
+// appending programs, refusals that root cannot bypass.
 
 #include "AskState.h"
 #include "Fortune.h"
@@ -15,20 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,6 +44,24 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// What this program's fsync() calls synced, by device and inode, in order.
+std::vector<std::pair<dev_t, ino_t>> synced;
+
+}  // namespace
+
+// The link wraps fsync() (tests/core/CMakeLists.txt): the file layer's calls
+// come here, and what each one synced is noted.
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        synced.emplace_back(st.st_dev, st.st_ino);
+    return __real_fsync(fd);
+}
 
 namespace {
 
@@ -142,6 +168,40 @@ TEST(Creating, NeverTruncatesALogThatAppearedAfterTheExistenceTest)
     EXPECT_EQ(Slurp(dataHome.Path() / "varlun.txt"), other + "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
 }
 
+// What was synced since the last call, named and sorted: "the log", "the
+// directory" (the log's), "other".
+std::vector<std::string> TakeSynced(const TestSupport::TempLogFiles& temp)
+{
+    const auto identity = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? std::pair{st.st_dev, st.st_ino} : std::pair<dev_t, ino_t>{};
+    };
+    std::vector<std::string> names;
+    for (const auto& file : synced) {
+        names.emplace_back(file == identity(temp.LogPath())    ? "the log"
+                           : file == identity(temp.Directory()) ? "the directory"
+                                                                : "other");
+    }
+    synced.clear();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The append that makes the log syncs its directory too, so that after a
+// power failure the log is there with its first record; the appends after
+// it sync the log alone.
+TEST(Creating, SyncsTheNewLogsDirectoryOnce)
+{
+    TestSupport::TempLogFiles temp;
+    NativeLog log(temp.Directory());
+    synced.clear();
+
+    EXPECT_EQ(AppendCode(), 0);
+    EXPECT_EQ(TakeSynced(temp), (std::vector<std::string>{"the directory", "the log"}));
+    EXPECT_EQ(AppendCode(), 0);
+    EXPECT_EQ(TakeSynced(temp), std::vector<std::string>{"the log"});
+}
+
 // --- error numbers ------------------------------------------------------------
 
 struct ErrnoCase {
@@ -180,10 +240,11 @@ TEST(ErrorNumbers, NoSuchFileInAMissingDirectoryIsAnInvalidPath)
 
 // Anything but a regular file in the log's place, directly or through a
 // link, is refused with code 5 by reading and by appending, at once and
-// without waiting, and the refusal releases it for the next call. (A
-// directory of that name has its own behaviour, tested with the log's
-// rules.)
-enum class NotAFile { Fifo, FifoWithReader, Socket, NullDevice, ZeroDevice, FullDevice, LinkToFifo };
+// without waiting, and the refusal releases it for the next call; and a
+// terminal there does not become the program's controlling terminal, whose
+// hang-up would end it. (A directory of that name has its own behaviour,
+// tested with the log's rules.)
+enum class NotAFile { Fifo, FifoWithReader, Socket, NullDevice, ZeroDevice, FullDevice, LinkToFifo, Terminal };
 
 struct NotAFileCase {
     std::string name;
@@ -199,7 +260,7 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     TestSupport::TempLogFiles temp;
     NativeLog log(temp.Directory());
     const std::string path = temp.LogPath().string();
-    int reader = -1, socket = -1;
+    int reader = -1, socket = -1, terminal = -1;
     switch (GetParam().kind) {
     case NotAFile::Fifo:
     case NotAFile::FifoWithReader:
@@ -222,6 +283,16 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
         ASSERT_EQ(::listen(socket, 1), 0);
         break;
     }
+    case NotAFile::Terminal: {
+        // A pseudo-terminal that no session has as its terminal yet.
+        ASSERT_GE(terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), 0) << std::strerror(errno);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        char name[128] = {};
+        ASSERT_EQ(::ptsname_r(terminal, name, sizeof name), 0);
+        fs::create_symlink(name, path);
+        break;
+    }
     case NotAFile::NullDevice: fs::create_symlink("/dev/null", path); break;
     case NotAFile::ZeroDevice: fs::create_symlink("/dev/zero", path); break;
     case NotAFile::FullDevice: fs::create_symlink("/dev/full", path); break;
@@ -230,9 +301,16 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     // Read and append twice in a row, the second time after the first
     // refusals, all in one child process under a watchdog: an open that
     // waits for a FIFO's other end, or a read of a device without end,
-    // fails here in seconds, saying which step it was.
+    // fails here in seconds, saying which step it was. The child leads a
+    // session of its own without a controlling terminal, as a program
+    // started from a desktop does: there, opening a terminal would make it
+    // the session's.
     const TestSupport::Watched watched = TestSupport::UnderWatchdog(
         "reading and appending with a " + GetParam().name + " in the log's place", [](const TestSupport::Say& say) {
+            if (::setsid() < 0) {
+                say("no session of its own\n");
+                return;
+            }
             for (int attempt = 0; attempt < 2; ++attempt) {
                 say("read: ");
                 say(testing::PrintToString(
@@ -244,12 +322,16 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
                     }))
                     + "\n");
             }
+            const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+            say(tty < 0 ? "no controlling terminal\n" : "a controlling terminal\n");
+            if (tty >= 0)
+                ::close(tty);
         });
     EXPECT_TRUE(watched.finished) << watched.stopped;
     const std::string denied = testing::PrintToString(TestSupport::Raised{5, "File access denied"});
     if (watched.finished) {
         EXPECT_EQ(watched.said, "read: " + denied + "\nappend: " + denied + "\nread: " + denied + "\nappend: " + denied
-                                    + "\n");
+                                    + "\nno controlling terminal\n");
     }
     if (reader >= 0) {
         char byte = 0;
@@ -258,6 +340,8 @@ TEST_P(NotAFileInPlace, IsRefusedForReadingAndAppending)
     }
     if (socket >= 0)
         ::close(socket);
+    if (terminal >= 0)
+        ::close(terminal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NotAFileCase{"link_to_a_fifo", NotAFile::LinkToFifo}, NotAFileCase{"socket", NotAFile::Socket},
                     NotAFileCase{"link_to_dev_null", NotAFile::NullDevice},
                     NotAFileCase{"link_to_dev_zero", NotAFile::ZeroDevice},
-                    NotAFileCase{"link_to_dev_full", NotAFile::FullDevice}),
+                    NotAFileCase{"link_to_dev_full", NotAFile::FullDevice},
+                    NotAFileCase{"link_to_a_pseudo_terminal", NotAFile::Terminal}),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
 
 // Runs fn in a child process as an unprivileged user (root bypasses file
@@ -380,6 +465,75 @@ TEST(Lock, AnAppendWaitsItsPatienceForAnotherWriterThenFailsWith32)
     ::close(other);
     EXPECT_EQ(AppendCode(), 0);
     EXPECT_EQ(temp.ReadLog(), "old\r\nAnn 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
+}
+
+// A child process stopped and reaped when this goes, also when a test
+// fails before it ended.
+struct ChildProcess {
+    pid_t pid = -1;
+    ~ChildProcess()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Its exit status once it has ended by itself; -1 when it did not exit.
+    int Wait()
+    {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, 0);
+        pid = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// Another instance holds the lock for a second and a half, as one does whose
+// fsync waits for a busy disk: the append waits for it, and its record
+// follows the other's, instead of being lost to an "I/O error 32" box.
+TEST(Lock, AnAppendOutwaitsAnotherWriterHoldingTheLockForASecondAndAHalf)
+{
+    constexpr auto Holding = std::chrono::milliseconds(1500);
+    TestSupport::TempLogFiles temp;
+    temp.WriteLog("old\r\n");
+    NativeLog log(temp.Directory());
+    const std::string path = temp.LogPath().string();
+    const std::string others = "Bob 6/19/96 Question: First? Answer: Yes\r\n";
+
+    // The other program takes the lock, says so down the pipe, holds it,
+    // appends its record and lets go as it ends.
+    int sign[2];
+    ASSERT_EQ(::pipe2(sign, O_CLOEXEC), 0);
+    ChildProcess holder;
+    holder.pid = ::fork();
+    ASSERT_GE(holder.pid, 0);
+    if (holder.pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(sign[0]);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(sign[1], "L", 1) != 1)
+            ::_exit(1);
+        std::this_thread::sleep_for(Holding);
+        ::_exit(::write(fd, others.data(), others.size()) == static_cast<ssize_t>(others.size()) ? 0 : 1);
+    }
+    ::close(sign[1]);
+    char held = 0;
+    const ssize_t got = ::read(sign[0], &held, 1);
+    ::close(sign[0]);
+    ASSERT_EQ(got, 1) << "the other program did not take the lock";
+
+    // Under a watchdog of a few times the holding.
+    const TestSupport::Watched watched = TestSupport::UnderWatchdog(
+        "an append while another program holds the lock",
+        [](const TestSupport::Say& say) {
+            say(testing::PrintToString(TestSupport::RaisedBy(
+                [] { PredictionLog::AppendPrediction("Ann", "6/19/96", "Will it rain?", "Maybe"); })));
+        },
+        {Holding * 4});
+    EXPECT_TRUE(watched.finished) << watched.stopped;
+    EXPECT_EQ(watched.said, testing::PrintToString(TestSupport::Raised{}));
+    EXPECT_EQ(holder.Wait(), 0) << "the other program failed to append";
+    EXPECT_EQ(temp.ReadLog(), "old\r\n" + others + "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
 }
 
 // Programs appending back to back free the lock only for a moment between

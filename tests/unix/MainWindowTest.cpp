@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 using UiTest::Click;
 using UiTest::Control;
 using UiTest::TypeInto;
@@ -227,29 +229,46 @@ private Q_SLOTS:
 
     void closingTheMainWindowEndsTheProgram_data()
     {
-        QTest::addColumn<bool>("byMenu");
-        QTest::newRow("File > Exit") << true;
-        QTest::newRow("close box") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << QStringLiteral("menu");
+        QTest::newRow("close box") << QStringLiteral("close box");
+        // As a quit signal or the end of the session closes it, while the
+        // program waits in the error box for someone to press OK.
+        QTest::newRow("closed while the error box is open") << QStringLiteral("during box");
     }
 
     void closingTheMainWindowEndsTheProgram()
     {
-        QFETCH(bool, byMenu);
+        QFETCH(QString, how);
         QPlainTextEdit* memo = OpenListing();
         QVERIFY(memo);
         const QPointer<QWidget> listing = memo->window();
         const QPointer<QWidget> aboutWindow = OpenAbout();
         QVERIFY(listing && listing->isVisible() && aboutWindow && aboutWindow->isVisible());
 
-        QTimer::singleShot(0, window_.get(), [this, byMenu] {
-            if (byMenu)
+        std::optional<UiTest::ErrorBoxWatcher> watcher;
+        if (how == QLatin1String("during box")) {
+            // A directory where the log should be: Ask fails, and the box
+            // stays open while the main window is closed.
+            QVERIFY(QDir().mkpath(log_->LogPath()));
+            watcher.emplace([this](QMessageBox&) { window_->close(); });
+        }
+        QTimer::singleShot(0, window_.get(), [this, how] {
+            if (how == QLatin1String("menu"))
                 UiTest::ChooseMenuItem(window_.get(), "File1", "Exit1");
-            else
+            else if (how == QLatin1String("close box"))
                 window_->windowHandle()->close();  // what the window manager's close box asks for
+            else
+                Click(window_.get(), "BitBtn1");
         });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        bound.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window_->isVisible());
+        if (watcher)
+            QCOMPARE(watcher->Boxes().size(), 1);
 
         // Once the loop has ended the program destroys the main window, and
         // with it every window it opened.

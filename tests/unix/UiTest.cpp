@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <utility>
+
 namespace UiTest {
 namespace {
 
@@ -198,7 +200,15 @@ QStringList Lines(const QPlainTextEdit* memo)
     return lines;
 }
 
-ErrorBoxWatcher::ErrorBoxWatcher()
+void ErrorBoxWatcher::PressOk(QMessageBox& box)
+{
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else
+        box.reject();
+}
+
+ErrorBoxWatcher::ErrorBoxWatcher(Answer answer) : answer_(std::move(answer))
 {
     ++watchers;
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
@@ -212,7 +222,7 @@ bool ErrorBoxWatcher::AnyWatching() { return watchers > 0; }
 void ErrorBoxWatcher::Poll()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+    if (!box || box == answered_ || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
         return;
     timer_.stop();
     Seen seen;
@@ -227,10 +237,8 @@ void ErrorBoxWatcher::Poll()
             seen.enabledWindows.append(window);
     }
     seen_.append(seen);
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-        QTest::mouseClick(ok, Qt::LeftButton);
-    else
-        box->reject();
+    answered_ = box;
+    answer_(*box);
     timer_.start(10);
 }
 

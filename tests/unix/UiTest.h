@@ -119,10 +119,14 @@ T* Control(QWidget* window, const char* name)
 QStringList Lines(const QPlainTextEdit* memo);
 
 // Watches for the error box while it lives: records what each box showed and
-// which windows were enabled meanwhile, then presses its OK button. While
-// one lives, error boxes are expected.
+// which windows were enabled meanwhile, then answers it, once: presses its
+// OK button, or does what the test asks instead. While one lives, error
+// boxes are expected.
 class ErrorBoxWatcher {
 public:
+    using Answer = std::function<void(QMessageBox& box)>;
+    static void PressOk(QMessageBox& box);
+
     struct Seen {
         QString caption;
         QString text;
@@ -132,7 +136,7 @@ public:
         QList<QPointer<QWidget>> enabledWindows;  // other than the box
     };
 
-    ErrorBoxWatcher();
+    explicit ErrorBoxWatcher(Answer answer = PressOk);
     ~ErrorBoxWatcher();
     ErrorBoxWatcher(const ErrorBoxWatcher&) = delete;
     ErrorBoxWatcher& operator=(const ErrorBoxWatcher&) = delete;
@@ -142,6 +146,8 @@ public:
 private:
     void Poll();
 
+    Answer answer_;
+    QPointer<QMessageBox> answered_;
     QTimer timer_;
     QList<Seen> seen_;
 };

@@ -295,14 +295,24 @@ TEST_P(AccessKey, DoesItsCommand)
     const AccessKeyCase& c = GetParam();
     const auto* listing = scores::predictions;
     const auto* about = about::aboutform1;
-    if (c.itemKey == 0)
+    const HWND question = MainControl(MainIds::Edit1);
+    if (c.itemKey == 0) {
+        // A question typed, the focus in the question field.
+        TypeInto(MainIds::Edit1, L"Will it rain?");
         PressKey(c.menuKey, {VK_MENU});
-    else
+    } else {
         ChooseMenuItem(c.menuKey, c.itemKey);
+    }
 
     switch (c.menuKey) {
     case 'A':
         EXPECT_TRUE(WaitUntil([&] { return Text(MainControl(MainIds::Edit2)) == "Maybe"; }, "Alt+A asks"));
+        // The button is pressed where it is: the focus stays in the question
+        // field, and the next question typed goes there.
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(GetFocus(), question) << "the focus on " << ClassName(GetFocus()) << " \"" << Text(GetFocus()) << '"';
+        TypeText(L"Again?");
+        EXPECT_TRUE(WaitUntil([&] { return Text(question) == "Again?"; }, "the next question in the question field"));
         break;
     case 'V':
         EXPECT_TRUE(WaitUntil([&] { return scores::predictions != listing; }, "a listing"));

@@ -5,6 +5,7 @@
 
 #include "EndlessLine.h"
 #include "ForwardingFiles.h"
+#include "ListingPace.h"
 #include "ListingTail.h"
 
 #include <psapi.h>
@@ -53,8 +54,13 @@ public:
     }
 };
 
-// The test's file layer, at least a millisecond a read, noting at each read
-// whether the busy cursor shows.
+// The test's file layer, 0.3 ms or more a read, noting at each read whether
+// the busy cursor shows, and how long after the listing's first call (for
+// the log's path, once the listing has begun to count its time) it was
+// first seen. The reads take their time busily: a sleep lasts a millisecond
+// at least, and with reads that slow the listing would look at the clock
+// only every 32 ms or more, near the pace of its rounds, which would blur
+// when its first round comes.
 class SlowReads final : public TestSupport::ForwardingFiles {
 public:
     explicit SlowReads(Platform::Files& target) : ForwardingFiles(target) {}
@@ -62,17 +68,33 @@ public:
     int reads = 0;
     int firstBusyRead = 0;  // 0: none
     int busyReads = 0;
+    std::chrono::steady_clock::duration busyAfter{};
+
+    std::string WindowsDirectory() override
+    {
+        if (!firstCall_)
+            firstCall_ = std::chrono::steady_clock::now();
+        return ForwardingFiles::WindowsDirectory();
+    }
 
     Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
     {
         ++reads;
         if (GetCursor() == LoadCursorA(nullptr, MAKEINTRESOURCEA(32514))) {  // IDC_WAIT
-            firstBusyRead = firstBusyRead ? firstBusyRead : reads;
+            if (!firstBusyRead) {
+                firstBusyRead = reads;
+                busyAfter = std::chrono::steady_clock::now() - firstCall_.value_or(std::chrono::steady_clock::now());
+            }
             ++busyReads;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
         return ForwardingFiles::Read(handle, buffer, count, got);
     }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> firstCall_;
 };
 
 enum class InPlace { Nothing, Log, Directory };
@@ -203,16 +225,35 @@ TEST_F(PredictionsWindow, FailingReadKeepsTheWindowAndTheLinesBeforeIt)
 }
 
 // The busy cursor comes only once the read has lasted long enough for a
-// person to notice, and stays until the listing is filled.
+// person to notice, and stays until the listing is filled; then the cursor
+// is the one before.
 TEST_F(PredictionsWindow, TheCursorIsBusyOnceTheReadLasts)
 {
+    // The listing counts its time in the system's ticks, which come about
+    // every 16 ms (under Wine too, and not always evenly): the tick it starts
+    // from may be that old. Two ticks of margin; a cursor shown at the first
+    // round, some 40 ms after the start, still falls far short of it.
+    constexpr auto TickMargin = std::chrono::milliseconds(32);
+    // The pointer over the main window beside the Ask button, where no
+    // control lies and the listing does not come: the cursor before is the
+    // main window's, and after the read only the listing's restoring sets
+    // it (over the listing, the listing's own cursor would come back anyway).
+    // Left where the test before left it, the thread may have no cursor yet
+    // and get one only when the listing opens.
+    const Rect ask = RectIn(MainControl(MainIds::BitBtn1), Main());
+    POINT spot{ask.left + ask.width + 40, ask.top + ask.height / 2};
+    ClientToScreen(Main(), &spot);
+    SetCursorPos(spot.x, spot.y);
+    const auto mainCursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(Main(), GCLP_HCURSOR));
+    ASSERT_TRUE(WaitUntil([&] { return GetCursor() == mainCursor; }, "the main window's cursor under the pointer"));
+
     struct Case {
         const char* what;
         int records;  // of 41 bytes
         bool busy;
     };
     for (const Case& c : {Case{"a short log: a few reads", 10, false},
-                          Case{"a long log: some 320 reads of a millisecond or more", 1000, true}}) {
+                          Case{"a long log: some 640 reads of 0.3 ms or more", 2000, true}}) {
         SCOPED_TRACE(c.what);
         std::string log;
         for (int i = 0; i < c.records; ++i) {
@@ -226,11 +267,16 @@ TEST_F(PredictionsWindow, TheCursorIsBusyOnceTheReadLasts)
         const HCURSOR before = GetCursor();
         scores::Tpredictions* listing = OpenListing();
         ASSERT_NE(listing, nullptr);
+        ASSERT_EQ(WindowFromPoint(spot), Main()) << "the listing lies under the pointer";
         EXPECT_EQ(Text(Memo(listing)), log);
         ASSERT_GT(files.reads, 0);
         if (c.busy) {
-            // Not at once, and from then on to the end of the read.
+            // Not at once, nor at the first round, and from then on to the
+            // end of the read.
             EXPECT_GT(files.firstBusyRead, 1);
+            EXPECT_GE(files.busyAfter, ListingPace::BusyAfter - TickMargin)
+                << "busy " << std::chrono::duration_cast<std::chrono::milliseconds>(files.busyAfter).count()
+                << " ms after the listing's first call, at read " << files.firstBusyRead;
             EXPECT_EQ(files.busyReads, files.reads - files.firstBusyRead + 1) << "first busy at " << files.firstBusyRead;
         } else {
             EXPECT_EQ(files.busyReads, 0);
