@@ -22,6 +22,8 @@ public:
 private:
     LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlColour(HWND control, HDC dc, LRESULT& result) override;
+    void DpiChanged() override;
+    void GiveNameFont();
     void CentreLabels();
     void GiveCloseGlyph();
 
