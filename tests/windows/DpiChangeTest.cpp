@@ -236,4 +236,24 @@ TEST_P(DpiOnOpening, TheWindowOpensAtTheDpiOfItsMonitor)
 INSTANTIATE_TEST_SUITE_P(Windows, DpiOnOpening, testing::Values(Windows[1], Windows[2]),
                          [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
+// The run with "MS Sans Serif" mapped to a wider face (Windows.WideFont,
+// which sets VAROLUNE_WIDE_FONT) holds the About window's centring only if
+// the face is wide enough that a label at its designed left reaches past the
+// client area, which brings scroll bars for a moment: the e-mail address
+// does, in DejaVu Sans.
+using WideFont = DpiChange;
+
+TEST_F(WideFont, TheAddressReachesPastTheClientAreaAtItsDesignedLeft)
+{
+    if (!std::getenv("VAROLUNE_WIDE_FONT"))
+        GTEST_SKIP() << "only with MS Sans Serif mapped to a wider face (run-with-wide-font.sh)";
+    about::Taboutform1* about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    RECT client{};
+    GetClientRect(about->Handle(), &client);
+    const Rect address = RectIn(about->Control(AboutIds::Label4), about->Handle());
+    EXPECT_GT(about->Designed(AboutIds::Label4).rect.left + address.width, client.right)
+        << "\"" << Text(about->Control(AboutIds::Label4)) << "\" is " << address.width << " wide";
+}
+
 }  // namespace
