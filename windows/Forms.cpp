@@ -228,7 +228,8 @@ const FormTable::Control& Form::Designed(FormTable::ControlId id) const
 RECT Form::Scaled(const FormTable::Rect& designed) const
 {
     const int left = WindowFont::Scale(designed.left, dpi_), top = WindowFont::Scale(designed.top, dpi_);
-    return RECT{left, top, left + WindowFont::Scale(designed.width, dpi_), top + WindowFont::Scale(designed.height, dpi_)};
+    return RECT{left, top, left + WindowFont::Scale(designed.width, dpi_),
+                top + WindowFont::Scale(designed.height, dpi_)};
 }
 
 int Form::ClientWidth() const { return client_.SizeWithoutBars().cx; }

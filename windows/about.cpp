@@ -133,7 +133,8 @@ void Taboutform1::GiveCloseGlyph()
     // The glyph's size is the form's, at 96 dpi, scaled; made again at each
     // new dpi, and the old one goes once the button has the new one.
     const auto& designed = Designed(Ids::BitBtn1).glyph;
-    HIMAGELIST glyph = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()));
+    HIMAGELIST glyph =
+        MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()));
     if (!glyph)
         return;
     BUTTON_IMAGELIST images{};

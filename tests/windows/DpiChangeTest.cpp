@@ -96,7 +96,8 @@ protected:
 
     // Everything of the window laid out for dpi in a frame of that
     // rectangle; `when` names the moment in the messages.
-    void ExpectLaidOut(const Forms::Form& form, const WindowCase& c, int dpi, const RECT& frame, const std::string& when);
+    void ExpectLaidOut(const Forms::Form& form, const WindowCase& c, int dpi, const RECT& frame,
+                       const std::string& when);
 };
 
 void DpiChange::ExpectLaidOut(const Forms::Form& form, const WindowCase& c, int dpi, const RECT& frame,
