@@ -17,7 +17,9 @@
 #     compiler: libgcc, libstdc++ and winpthread are linked in);
 #   - a manifest resource that requests no execution level (so that an
 #     ordinary user's writes to the Windows directory go to their
-#     VirtualStore), asks for system dpi awareness and Common Controls 6, and
+#     VirtualStore), asks for per-monitor dpi awareness (dpiAwareness
+#     PerMonitorV2 first, then PerMonitor, in the 2016 namespace, and dpiAware
+#     true/pm in the 2005 one, for Windows 8.1 and older) and Common Controls 6, and
 #     names as supportedOS exactly the Windows versions from the oldest
 #     supported on;
 #   - a version resource with the project's version (project(... VERSION)
@@ -200,8 +202,27 @@ if wrestool -x --raw -t 24 "$exe" >"$work/manifest" 2>/dev/null && [[ -s $work/m
     grep -q '<assembly' "$work/manifest" || fault "its manifest is no assembly manifest"
     grep -Eq 'requestedExecutionLevel|trustInfo' "$work/manifest" &&
         fault "its manifest requests an execution level (no VirtualStore for the log)"
-    grep -Eq '<dpiAware[^>]*>[[:space:]]*true[[:space:]]*<' "$work/manifest" ||
-        fault "its manifest does not declare system dpi awareness"
+    dpi_problems=$(python3 - "$work/manifest" <<'PY'
+import sys, xml.etree.ElementTree as tree
+settings = "{urn:schemas-microsoft-com:asm.v3}windowsSettings"
+try:
+    root = tree.parse(sys.argv[1]).getroot()
+except tree.ParseError as error:
+    print(f"its manifest is no well-formed XML ({error})")
+    sys.exit()
+def values(namespace, name):
+    return [(element.text or "").strip() for block in root.iter(settings)
+            for element in block.findall(f"{{http://schemas.microsoft.com/SMI/{namespace}/WindowsSettings}}{name}")]
+awareness = [[v.strip() for v in text.split(",")] for text in values("2016", "dpiAwareness")]
+if not any(v[:1] == ["PerMonitorV2"] and "PerMonitor" in v[1:] for v in awareness):
+    print("its manifest does not ask for per-monitor dpi awareness version 2 "
+          "(dpiAwareness PerMonitorV2, PerMonitor in the 2016 windowsSettings namespace)")
+if "true/pm" not in [v.lower() for v in values("2005", "dpiAware")]:
+    print("its manifest does not ask Windows 8.1 and older for per-monitor dpi awareness "
+          "(dpiAware true/pm in the 2005 windowsSettings namespace)")
+PY
+)
+    [[ -n $dpi_problems ]] && while read -r line; do fault "$line"; done <<<"$dpi_problems"
     grep -q 'Microsoft.Windows.Common-Controls' "$work/manifest" ||
         fault "its manifest does not ask for Common Controls 6 (the close button's glyph needs them)"
     # supportedOS: each Windows from the oldest supported on, no other.

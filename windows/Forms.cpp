@@ -57,24 +57,40 @@ void Form::RegisterClass(const Owner& owner) const
     RegisterClassExA(&windowClass);
 }
 
+RECT Form::Frame(int dpi) const
+{
+    const Centring::Size size{WindowFont::Scale(table_.outerSize.width, dpi),
+                              WindowFont::Scale(table_.outerSize.height, dpi)};
+    Centring::TopLeft place{table_.designedPlace.left, table_.designedPlace.top};
+    if (!table_.hasDesignedPlace)
+        place = Centring::Place({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
+    return RECT{place.left, place.top, place.left + size.width, place.top + size.height};
+}
+
 void Form::Build(const Owner& owner, HMENU menu)
 {
     RegisterClass(owner);
     owner_ = owner.window;
-    font_ = WindowFont::Create(dpi_);
-    const Centring::Size size{WindowFont::Scale(table_.outerSize.width, dpi_),
-                              WindowFont::Scale(table_.outerSize.height, dpi_)};
-    Centring::TopLeft place{table_.designedPlace.left, table_.designedPlace.top};
-    if (!table_.hasDesignedPlace)
-        place = Centring::Place({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, size);
+    // Made for the screen's dpi; the monitor it lands on may have another,
+    // which it takes before it has controls or is shown.
+    const int screenDpi = dpi_;
+    const RECT frame = Frame(screenDpi);
     const std::string className(table_.name), caption(table_.caption);
-    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), caption.c_str(), FormStyle, place.left, place.top,
-                         size.width, size.height, owner.window, menu, GetModuleHandleA(nullptr), this)) {
+    if (!CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), caption.c_str(), FormStyle, frame.left, frame.top,
+                         frame.right - frame.left, frame.bottom - frame.top, owner.window, menu,
+                         GetModuleHandleA(nullptr), this)) {
         // A window that was not made has not taken its menu.
         if (menu && IsMenu(menu))
             DestroyMenu(menu);
         throw WindowCreationError();
     }
+    dpi_ = WindowFont::WindowDpi(handle_);
+    if (dpi_ != screenDpi) {
+        const RECT own = Frame(dpi_);
+        SetWindowPos(handle_, nullptr, own.left, own.top, own.right - own.left, own.bottom - own.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    font_ = WindowFont::Create(dpi_);
     client_.Attach(handle_, dpi_);
     CreateControls();
     client_.Fit(controls_);
@@ -164,13 +180,11 @@ HWND Form::CreateControl(const FormTable::Control& control)
     if (control.readOnly)
         style |= ES_READONLY;
 
-    const FormTable::Rect& r = control.rect;
+    const RECT r = Scaled(control.rect);
     const std::string text(control.text);
-    HWND window = CreateWindowExA(exStyle, windowClass, text.c_str(), style, WindowFont::Scale(r.left, dpi_),
-                                  WindowFont::Scale(r.top, dpi_), WindowFont::Scale(r.width, dpi_),
-                                  WindowFont::Scale(r.height, dpi_), handle_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleA(nullptr),
-                                  nullptr);
+    HWND window = CreateWindowExA(exStyle, windowClass, text.c_str(), style, r.left, r.top, r.right - r.left,
+                                  r.bottom - r.top, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                  GetModuleHandleA(nullptr), nullptr);
     if (!window)
         throw WindowCreationError();
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -211,12 +225,14 @@ const FormTable::Control& Form::Designed(FormTable::ControlId id) const
     return *found;
 }
 
-int Form::ClientWidth() const
+RECT Form::Scaled(const FormTable::Rect& designed) const
 {
-    RECT client{};
-    GetClientRect(handle_, &client);
-    return client.right;
+    const int left = WindowFont::Scale(designed.left, dpi_), top = WindowFont::Scale(designed.top, dpi_);
+    return RECT{left, top, left + WindowFont::Scale(designed.width, dpi_),
+                top + WindowFont::Scale(designed.height, dpi_)};
 }
+
+int Form::ClientWidth() const { return client_.SizeWithoutBars().cx; }
 
 void Form::MoveControlLeft(HWND control, int left)
 {
@@ -229,6 +245,40 @@ void Form::FocusControl(HWND control) { focus_.Set(handle_, control); }
 bool Form::ControlColour(HWND, HDC, LRESULT&) { return false; }
 
 void Form::SchemeChanged() {}
+
+void Form::DpiChanged() {}
+
+void Form::TakeDpi(int dpi, const RECT& suggested)
+{
+    // Every rectangle comes from the form, scaled to the new dpi, never from
+    // the current one: a window that goes to another dpi and back ends
+    // exactly where it began.
+    dpi_ = dpi;
+    HFONT oldFont = font_;
+    font_ = WindowFont::Create(dpi_);
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    client_.Rescale(dpi_);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        HWND control = controls_[i];
+        if (!control)
+            continue;
+        // A control with a font of its own (about's product name) gets its
+        // new one from its window.
+        if (reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)) == oldFont)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        const RECT r = Scaled(table_.controls[i].rect);
+        SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (table_.controls[i].kind == FormTable::Kind::Label)
+            LabelSize::Fit(control);
+    }
+    if (oldFont)
+        DeleteObject(oldFont);
+    client_.Fit(controls_);
+    DpiChanged();
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -274,6 +324,13 @@ bool Form::HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
         }
         SchemeChanged();
         RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        return true;
+    case WindowFont::DpiChanged:
+        // Moved to a monitor of another dpi, or the scale changed: the
+        // window takes the rectangle the system suggests, and lays itself
+        // out anew for the new dpi (the same in both words).
+        if (lParam != 0 && HIWORD(wParam) > 0)
+            TakeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return true;
     case WM_NCDESTROY:
         SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);

@@ -1,14 +1,19 @@
 #pragma once
 // A window of the program built from its form, and what every window does
 // alike: its window class and procedure, its controls made from the form's
-// table, the window font at the screen's dpi, its place on the screen, the
+// table, the window font at its monitor's dpi, its place on the screen, the
 // activation notice to its owner, closing, and the shared parts of its
 // messages (scrolling, focus, dialog keys).
 //
 // Contract:
-//  - Everything is laid out for 96 dpi and scaled by the screen's dpi / 96
-//    (WindowFont): outer sizes, control rectangles, the font height.
-//  - Labels are as large as their texts in their font, for good (LabelSize).
+//  - Everything is laid out for 96 dpi and scaled by the dpi of the window's
+//    monitor / 96 (WindowFont): outer sizes, control rectangles, the font
+//    height. When that dpi changes (WM_DPICHANGED), the window takes the
+//    rectangle the system suggests, a new font at the new dpi, and every
+//    control the form's rectangle scaled anew (never the current one
+//    rescaled), and the window then does what is its own (DpiChanged).
+//  - Labels are as large as their texts in their font, measured again only
+//    when the dpi changes (LabelSize).
 //  - A window whose form has no designed place is centred (Centring.h);
 //    otherwise it goes to its designed place (a place on the screen, not
 //    scaled).
@@ -103,7 +108,8 @@ protected:
     // again.
     void FocusControl(HWND control);
 
-    // The current width of the client area, in pixels.
+    // The width of the client area as it is without the window's scroll
+    // bars, which come and go with the controls' extent, in pixels.
     int ClientWidth() const;
     // Moves a control to a new left edge (pixels in the unscrolled client area)
     // and recomputes the scrolled extent.
@@ -118,11 +124,21 @@ protected:
     // in the old colours.
     virtual void SchemeChanged();
 
+    // Called when the window has taken a new dpi (Dpi()), once its font,
+    // its controls and its labels' sizes are those of the new dpi: a window
+    // does again here what it laid out itself. Does nothing by default.
+    virtual void DpiChanged();
+
 private:
     // The one window procedure of the forms' classes: to the form's Proc.
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RegisterClass(const Owner& owner) const;
     bool HandleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window's rectangle on the screen at dpi, where it first shows.
+    RECT Frame(int dpi) const;
+    // A rectangle of the form at the window's dpi.
+    RECT Scaled(const FormTable::Rect& designed) const;
+    void TakeDpi(int dpi, const RECT& suggested);
     void CreateControls();
     HWND CreateControl(const FormTable::Control& control);
     void CreateNameLabel(const FormTable::Control& control);

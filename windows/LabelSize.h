@@ -6,7 +6,8 @@
 // the letters wider apart than their advances add up to). An empty label is
 // as high as a line.
 // Not done here: the font (WindowFont), where the label goes (Forms, about),
-// any later change of the text: a label keeps its size for good.
+// any later change of the text: a label keeps its size until its window's
+// dpi changes, when its window fits it again in its new font (Forms).
 
 #include <windows.h>
 

@@ -19,6 +19,40 @@ void ScrollingClient::Attach(HWND window, int dpi)
 
 void ScrollingClient::Detach() noexcept { window_ = nullptr; }
 
+void ScrollingClient::Rescale(int dpi)
+{
+    dpi_ = dpi;
+    if (!window_)
+        return;
+    for (const int bar : {SB_HORZ, SB_VERT})
+        ScrollTo(bar, 0);
+}
+
+SIZE ScrollingClient::SizeWithoutBars() const
+{
+    RECT client{};
+    GetClientRect(window_, &client);
+    return SIZE{client.right + BarThickness(SB_VERT), client.bottom + BarThickness(SB_HORZ)};
+}
+
+int ScrollingClient::BarThickness(int bar) const
+{
+    // A bar that shows is as thick as the system draws it at the window's
+    // dpi; the screen's bar, scaled, is what one would take.
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    if (window_ && GetScrollBarInfo(window_, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &info)
+        && !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE))
+        return bar == SB_VERT ? info.rcScrollBar.right - info.rcScrollBar.left
+                              : info.rcScrollBar.bottom - info.rcScrollBar.top;
+    return 0;
+}
+
+int ScrollingClient::NewBarThickness(int bar) const
+{
+    return MulDiv(GetSystemMetrics(bar == SB_VERT ? SM_CXVSCROLL : SM_CYHSCROLL), dpi_, WindowFont::ScreenDpi());
+}
+
 void ScrollingClient::Fit(std::span<const HWND> controls)
 {
     extent_ = SIZE{0, 0};
@@ -67,13 +101,10 @@ void ScrollingClient::UpdateScrollBars()
     if (updating_ || !window_)
         return;
     updating_ = true;
-    RECT client{};
-    GetClientRect(window_, &client);
-    const LONG style = GetWindowLongA(window_, GWL_STYLE);
-    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
-    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    const int fullWidth = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
-    const int fullHeight = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+    const int barWidth = BarThickness(SB_VERT) ? BarThickness(SB_VERT) : NewBarThickness(SB_VERT);
+    const int barHeight = BarThickness(SB_HORZ) ? BarThickness(SB_HORZ) : NewBarThickness(SB_HORZ);
+    const SIZE full = SizeWithoutBars();
+    const int fullWidth = full.cx, fullHeight = full.cy;
     bool horizontal = extent_.cx > fullWidth;
     bool vertical = extent_.cy > fullHeight || (horizontal && extent_.cy > fullHeight - barHeight);
     horizontal = horizontal || (vertical && extent_.cx > fullWidth - barWidth);

@@ -25,6 +25,10 @@ public:
     void Attach(HWND window, int dpi);
     // The window is gone: nothing more to run.
     void Detach() noexcept;
+    // The window takes another dpi and lays out its controls anew: the
+    // client area goes back to its origin, and the bars' arrows scroll by
+    // the new dpi's amount. Fit then takes the new extent.
+    void Rescale(int dpi);
 
     // Takes the extent of the controls as they are now and sets the bars.
     void Fit(std::span<const HWND> controls);
@@ -32,12 +36,20 @@ public:
     // area; Fit takes the new extent.
     void MoveLeft(HWND control, int left) const;
 
+    // The client area as it is without the scroll bars (which the extent,
+    // not the window's size, may have brought).
+    SIZE SizeWithoutBars() const;
+
     // The window's WM_SIZE, and WM_HSCROLL and WM_VSCROLL from its own bars.
     // True when the message was handled (its answer is then 0).
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     void UpdateScrollBars();
+    // How thick a bar (SB_HORZ, SB_VERT) is that shows, 0 when it does not;
+    // how thick it would be if it came.
+    int BarThickness(int bar) const;
+    int NewBarThickness(int bar) const;
     void ScrollTo(int bar, int position);
     void OnScroll(int bar, WPARAM wParam);
 

@@ -1,6 +1,25 @@
 #include "WindowFont.h"
 
 namespace WindowFont {
+namespace {
+
+DpiSource source = nullptr;
+
+// GetDpiForWindow of user32.dll, which the program imports anyway; nullptr
+// on a Windows without it.
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+GetDpiForWindowFunction SystemGetDpiForWindow()
+{
+    static const auto function = [] {
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        return user32 ? reinterpret_cast<GetDpiForWindowFunction>(
+                            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetDpiForWindow")))
+                      : nullptr;
+    }();
+    return function;
+}
+
+}  // namespace
 
 int ScreenDpi()
 {
@@ -10,6 +29,17 @@ int ScreenDpi()
         ReleaseDC(nullptr, screen);
     return dpi > 0 ? dpi : DesignedDpi;
 }
+
+int WindowDpi(HWND window)
+{
+    if (source)
+        return source(window);
+    const GetDpiForWindowFunction function = SystemGetDpiForWindow();
+    const int dpi = function ? static_cast<int>(function(window)) : 0;
+    return dpi > 0 ? dpi : ScreenDpi();
+}
+
+void SetDpiSource(DpiSource newSource) { source = newSource; }
 
 int Scale(int value, int dpi) { return MulDiv(value, dpi, DesignedDpi); }
 

@@ -71,10 +71,7 @@ Taboutform1::Taboutform1() : Form(FormTable::Taboutform1, Forms::Closing::Hides)
     text += " " VAROLUNE_VERSION;
     SetWindowTextA(version, text.c_str());
 
-    // The product's name has a font of its own (the same face and size).
-    nameFont_ = WindowFont::Create(Dpi());
-    SendMessageA(Control(Ids::Label5), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
-
+    GiveNameFont();
     for (const FormTable::ControlId label : Labels)
         LabelSize::Fit(Control(label));
     CentreLabels();
@@ -96,10 +93,32 @@ Taboutform1::~Taboutform1()
         ImageList_Destroy(glyph_);
 }
 
+void Taboutform1::GiveNameFont()
+{
+    // The product's name has a font of its own (the same face and size).
+    HFONT old = nameFont_;
+    nameFont_ = WindowFont::Create(Dpi());
+    SendMessageA(Control(Ids::Label5), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
+    if (old)
+        DeleteObject(old);
+}
+
+void Taboutform1::DpiChanged()
+{
+    // The window's font and the other labels' sizes are the new dpi's.
+    GiveNameFont();
+    LabelSize::Fit(Control(Ids::Label5));
+    CentreLabels();
+    GiveCloseGlyph();
+}
+
 void Taboutform1::CentreLabels()
 {
     // The texts differ in width from the ones the window was drawn for; each
-    // stays on its row and is centred on the middle of the client area.
+    // stays on its row and is centred on the middle of the client area. A
+    // label that, at its designed left, reached past the client area has
+    // brought scroll bars for now, which go again once it is centred: the
+    // middle is that of the area without them.
     const int clientWidth = ClientWidth();
     for (const FormTable::ControlId id : Labels) {
         HWND label = Control(id);
@@ -111,10 +130,10 @@ void Taboutform1::CentreLabels()
 
 void Taboutform1::GiveCloseGlyph()
 {
-    // The glyph's size is the form's, at 96 dpi. The cross is dark red where
-    // that reads on the scheme's face colour, the disabled one the scheme's
-    // grey; made again with each new scheme, the old glyph going once the
-    // button has the new one.
+    // The glyph's size is the form's, at 96 dpi, scaled. The cross is dark
+    // red where that reads on the scheme's face colour, the disabled one the
+    // scheme's grey. Made again at each new dpi and with each new scheme; the
+    // old glyph goes once the button has the new one.
     const auto& designed = Designed(Ids::BitBtn1).glyph;
     HIMAGELIST glyph = MakeCloseGlyph(WindowFont::Scale(designed.width, Dpi()), WindowFont::Scale(designed.height, Dpi()),
                                       SchemeColours::Ink(Contrast::GlyphColour, Contrast::GlyphMinimum, COLOR_BTNTEXT),

@@ -23,6 +23,8 @@ private:
     LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlColour(HWND control, HDC dc, LRESULT& result) override;
     void SchemeChanged() override;
+    void DpiChanged() override;
+    void GiveNameFont();
     void CentreLabels();
     void GiveCloseGlyph();
 

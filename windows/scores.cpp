@@ -137,6 +137,15 @@ void Tpredictions::ReadPredictions()
     }
 }
 
+void Tpredictions::DpiChanged()
+{
+    // The box has its text still; in its new font its rows break anew, and
+    // the rows around the insertion point, after the last line, are again
+    // the ones in view.
+    if (HWND memo = Control(FormTable::TpredictionsIds::Memo1))
+        SendMessageA(memo, EM_SCROLLCARET, 0, 0);
+}
+
 void Tpredictions::AppendToMemo(const std::string& lines)
 {
     HWND memo = Control(FormTable::TpredictionsIds::Memo1);

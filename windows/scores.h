@@ -34,6 +34,7 @@ public:
     void ReadPredictions();
 
 private:
+    void DpiChanged() override;
     void AppendToMemo(const std::string& lines);
 };
 

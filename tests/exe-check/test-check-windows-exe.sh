@@ -38,6 +38,17 @@ PY
 sed 's|</assembly>|<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"><security><requestedPrivileges><requestedExecutionLevel level="asInvoker" uiAccess="false"/></requestedPrivileges></security></trustInfo></assembly>|' \
     "$manifest" >elevated.manifest
 grep -q requestedExecutionLevel elevated.manifest
+# The same, aware of the system's dpi only, as the program once was; and with
+# its dpiAwareness in the namespace of dpiAware, where Windows does not look.
+python3 - "$manifest" >system_dpi.manifest <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+text = re.sub(r"\s*<dpiAwareness[^>]*>.*?</dpiAwareness>", "", text, flags=re.S)
+print(re.sub(r">true/pm<", ">true<", text), end="")
+PY
+grep -q '>true<' system_dpi.manifest && ! grep -q dpiAwareness system_dpi.manifest
+sed 's|SMI/2016/WindowsSettings|SMI/2005/WindowsSettings|' "$manifest" >dpi_namespace.manifest
+grep -q 'dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2005' dpi_namespace.manifest
 convert -size 32x32 xc:teal \( -clone 0 -resize 16x16 \) \( -clone 0 \) \( -clone 0 -resize 48x48 \) \
     \( -clone 0 -resize 256x256 \) -delete 0 full.ico
 convert -size 32x32 xc:teal \( -clone 0 -resize 16x16 \) \( -clone 0 \) \( -clone 0 -resize 48x48 \) \
@@ -112,6 +123,10 @@ cat >program.rc <<'RC'
 1 RT_MANIFEST "elevated.manifest"
 #elif WITH_MANIFEST == 3
 1 RT_MANIFEST "no_supported_os.manifest"
+#elif WITH_MANIFEST == 4
+1 RT_MANIFEST "system_dpi.manifest"
+#elif WITH_MANIFEST == 5
+1 RT_MANIFEST "dpi_namespace.manifest"
 #endif
 #if WITH_VERSION
 VS_VERSION_INFO VERSIONINFO
@@ -179,6 +194,8 @@ build undeclared      x86_64 undeclared.c      windows   oldest -static
 build crt_unlisted    x86_64 crt_unlisted.c    windows   oldest -static
 build no_supported_os x86_64 c                 windows   oldest -static   -DWITH_MANIFEST=3
 build elevated        x86_64 c                 windows   oldest -static   -DWITH_MANIFEST=2
+build system_dpi      x86_64 c                 windows   oldest -static   -DWITH_MANIFEST=4
+build dpi_namespace   x86_64 c                 windows   oldest -static   -DWITH_MANIFEST=5
 build no_manifest     x86_64 c                 windows   oldest -static   -DWITH_MANIFEST=0
 build other_numbers   x86_64 c                 windows   oldest -static   -DNUM_MINOR=$other
 build other_text      x86_64 c                 windows   oldest -static   -DTEXT_MINOR=$other
@@ -215,6 +232,9 @@ expect console       x86_64      1    "is not a GUI program: subsystem 00000003"
 expect runtime_dlls  x86_64      1    "imports libstdc++-6.dll, which Windows does not ship"
 expect elevated      x86_64      1    "its manifest requests an execution level"
 expect no_manifest   x86_64      1    "has no manifest resource"
+expect system_dpi    x86_64      1    "its manifest does not ask for per-monitor dpi awareness version 2"
+expect system_dpi    x86_64      1    "its manifest does not ask Windows 8.1 and older for per-monitor dpi awareness"
+expect dpi_namespace x86_64      1    "its manifest does not ask for per-monitor dpi awareness version 2"
 expect other_numbers x86_64      1    "its file version is $major.$other.0.0, the project's is $version"
 expect other_text    x86_64      1    "its FileVersion text is '$major.$other', the project's version is $version"
 expect no_version    x86_64      1    "has no version resource"
