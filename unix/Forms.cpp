@@ -2,6 +2,7 @@
 
 #include "Centring.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+#include <utility>
 
 namespace Forms {
 
@@ -32,6 +35,87 @@ void FitClientArea(QScrollArea* client)
     for (QWidget* control : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         extent = extent.united(control->geometry());
     canvas->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+}
+
+namespace {
+
+Contrast::Rgb ToRgb(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+
+QColor Between(const QColor& from, const QColor& to, double share)
+{
+    const auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+// The disabled text colour that reads against the disabled background, in
+// the scheme given.
+QColor ReadableDisabledText(const QPalette& scheme)
+{
+    // Steps fine enough that the colour found reads only just, about as
+    // Windows' own grey text on its face colour does.
+    constexpr int Steps = 32;
+    const QColor faint = scheme.color(QPalette::Disabled, QPalette::Text);
+    const QColor enabled = scheme.color(QPalette::Active, QPalette::Text);
+    const Contrast::Rgb background = ToRgb(scheme.color(QPalette::Disabled, QPalette::Base));
+    for (int step = 0; step < Steps; ++step) {
+        const QColor text = Between(faint, enabled, static_cast<double>(step) / Steps);
+        if (Contrast::Ratio(ToRgb(text), background) >= Contrast::TextMinimum)
+            return text;
+    }
+    return enabled;
+}
+
+// Calls its window's recolour on each palette change of the window. The
+// window's own palette is never set, so it hears of every new scheme.
+class SchemeFollower final : public QObject {
+public:
+    SchemeFollower(QWidget* window, std::function<void()> recolour)
+        : QObject(window), window_(window), recolour_(std::move(recolour))
+    {
+        window_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::PaletteChange)
+            recolour_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> recolour_;
+};
+
+}  // namespace
+
+QColor ReadableColour(Contrast::Rgb designed, const QColor& background, const QColor& schemeText, double minimum)
+{
+    const Contrast::Rgb colour = Contrast::Readable(designed, ToRgb(background), ToRgb(schemeText), minimum);
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+void ReadableWhenDisabled(QWidget* box, bool enabledBackground)
+{
+    // The scheme as the box would have it without colours of its own; the
+    // palette set here holds only the colours it changes, so that the others
+    // go on following the scheme.
+    QPalette scheme = QApplication::palette(box);
+    QPalette own;
+    if (enabledBackground) {
+        const QColor background = scheme.color(QPalette::Active, QPalette::Base);
+        scheme.setColor(QPalette::Disabled, QPalette::Base, background);
+        own.setColor(QPalette::Disabled, QPalette::Base, background);
+    }
+    own.setColor(QPalette::Disabled, QPalette::Text, ReadableDisabledText(scheme));
+    box->setPalette(own);
+}
+
+void FollowColourScheme(QWidget* window, std::function<void()> recolour)
+{
+    recolour();
+    new SchemeFollower(window, std::move(recolour));
 }
 
 FramedWindow::FramedWindow(QWidget* window, Settled settled)

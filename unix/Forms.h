@@ -1,9 +1,17 @@
 #pragma once
 // What the three windows share: outer sizes that include the window manager's
-// frame, placement on first showing, labels as large as their texts, and a
-// client area whose controls never move (scroll bars appear instead).
+// frame, placement on first showing, labels as large as their texts, a
+// client area whose controls never move (scroll bars appear instead), and
+// the colours worked out from the user's colour scheme, which follow it when
+// it changes.
+// Not done here: the design's colours and the rule of when they read
+// (forms/Contrast.h), each window's own choice of what it colours.
 
+#include "Contrast.h"
+
+#include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QPoint>
 #include <QSize>
 
@@ -35,6 +43,25 @@ void FitLabels(std::initializer_list<QLabel*> labels);
 // The client area scrolls instead of squeezing: the widget it holds is at
 // least as large as the extent of its controls.
 void FitClientArea(QScrollArea* client);
+
+// The designed colour where it reads against the background it is drawn on
+// (Contrast::Readable), else the scheme's text colour.
+QColor ReadableColour(Contrast::Rgb designed, const QColor& background, const QColor& schemeText, double minimum);
+
+// Makes the text of a disabled text box read against the box's background
+// (Contrast::TextMinimum) and keeps it looking disabled: the scheme's
+// disabled text colour where it reads, else the first of the colours on the
+// way from it to the scheme's enabled text colour that does (that one at
+// worst), a darker grey on a light scheme. With enabledBackground the
+// disabled box keeps the background of an enabled one. Only those colours
+// become the box's own; every other colour stays the scheme's.
+void ReadableWhenDisabled(QWidget* box, bool enabledBackground = false);
+
+// Calls recolour now, and again whenever the window's colour scheme changes
+// while it is open (a new application palette, as a platform theme sets it
+// when the user picks another scheme), so that the colours worked out from
+// the scheme follow it without a restart. Qt redraws the window with them.
+void FollowColourScheme(QWidget* window, std::function<void()> recolour);
 
 // The dynamic property of a form's top-level widget that holds its designed
 // place on the screen, a QPoint, when it has one.

@@ -47,6 +47,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::Tm
 {
     ui_->setupUi(this);
     FitControls();
+    // The answer field looks disabled, and its answer still reads.
+    Forms::FollowColourScheme(this, [this] { Forms::ReadableWhenDisabled(ui_->Edit2); });
     new Forms::FramedWindow(this);
     BindHandlers();
     ui_->Edit1->setFocus();
