@@ -3,6 +3,7 @@
 #include "Centring.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,70 @@
 #include <utility>
 
 namespace Forms {
+
+QFont WindowFont()
+{
+    // Left to itself Qt may settle on a fixed-pitch face where the family is
+    // missing; the windows are laid out for a sans-serif one.
+    QFont font(QString::fromLatin1(WindowFontFamily));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(WindowFontPixels);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+namespace {
+
+// Gives the window font to each widget that its window gains later (the
+// menu bar's menu of the items that no longer fit, the context menu of a
+// text field), when Qt polishes it, before it first shows.
+class LaterWidgetsFont final : public QObject {
+public:
+    explicit LaterWidgetsFont(QWidget* window) : QObject(window), window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!widget->testAttribute(Qt::WA_SetFont) && Within(widget))
+                widget->setFont(WindowFont());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Also through the menus, which are windows of their own.
+    bool Within(const QWidget* widget) const
+    {
+        for (const QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+            if (above == window_)
+                return true;
+        }
+        return false;
+    }
+
+    QWidget* window_;
+};
+
+}  // namespace
+
+void HoldWindowFont(QWidget* window)
+{
+    // Each widget is given the font itself: Qt hands a window's font on to a
+    // control only where it changes the control's font, so a window font
+    // equal to the application's at the time would reach no control, and a
+    // font set later for a kind of control would replace it there. Menus
+    // are windows of their own, which never take their window's font.
+    const QFont font = WindowFont();
+    window->setFont(font);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        widget->setFont(font);
+    new LaterWidgetsFont(window);
+}
 
 void FitLabels(std::initializer_list<QLabel*> labels)
 {

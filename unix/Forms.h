@@ -1,15 +1,16 @@
 #pragma once
 // What the three windows share: outer sizes that include the window manager's
-// frame, placement on first showing, labels as large as their texts, a
-// client area whose controls never move (scroll bars appear instead), and
-// the colours worked out from the user's colour scheme, which follow it when
-// it changes.
+// frame, placement on first showing, the window font that the desktop cannot
+// replace, labels as large as their texts, a client area whose controls never
+// move (scroll bars appear instead), and the colours worked out from the
+// user's colour scheme, which follow it when it changes.
 // Not done here: the design's colours and the rule of when they read
 // (forms/Contrast.h), each window's own choice of what it colours.
 
 #include "Contrast.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPalette>
 #include <QPoint>
@@ -28,6 +29,19 @@ namespace Forms {
 // The window font, "MS Sans Serif" at 8 points on a 96 dpi screen: 11 pixels.
 inline constexpr char WindowFontFamily[] = "Liberation Sans";
 inline constexpr int WindowFontPixels = 11;
+
+// The window font with every one of its properties set, so that nothing of
+// the application's font, nor of a font a platform theme gives one kind of
+// control, shows through it. Its size is in device-independent pixels: a
+// screen's scale factor still enlarges it.
+QFont WindowFont();
+
+// Gives the window and every control and menu of it, now or later, the
+// window font for good: a font that the desktop's theme sets for the
+// application at any time (as qt6ct does once the event loop runs) or for a
+// kind of control changes none of them, so no label or check box outgrows
+// the room it was given for its text.
+void HoldWindowFont(QWidget* window);
 
 // The windows that the main window opens: owned by it, so that the window
 // manager keeps them with it (no task-bar entries of their own; they go and

@@ -46,6 +46,7 @@ public:
 Tmain::Tmain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::Tmain>())
 {
     ui_->setupUi(this);
+    Forms::HoldWindowFont(this);
     FitControls();
     // The answer field looks disabled, and its answer still reads.
     Forms::FollowColourScheme(this, [this] { Forms::ReadableWhenDisabled(ui_->Edit2); });

@@ -71,6 +71,7 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
     ui_->setupUi(this);
     ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 
+    Forms::HoldWindowFont(this);
     Forms::FollowColourScheme(this, [this] { FollowColourScheme(); });
 
     Forms::FitLabels({ui_->Label5, ui_->Label6, ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4});

@@ -134,6 +134,7 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
 {
     WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
+    Forms::HoldWindowFont(this);
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

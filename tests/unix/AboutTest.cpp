@@ -2,6 +2,7 @@
 
 #include "UiTest.h"
 
+#include "Painted.h"
 #include "about.h"
 
 #include <QApplication>
@@ -41,9 +42,15 @@ private Q_SLOTS:
         for (const char* name : {"Label3", "Label4"})
             QVERIFY2(Control<QLabel>(aboutWindow, name)->text().contains(QStringLiteral("example.com")), name);
 
-        const auto* close = Control<QPushButton>(aboutWindow, "BitBtn1");
+        auto* close = Control<QPushButton>(aboutWindow, "BitBtn1");
         QCOMPARE(close->text(), QStringLiteral("&Close"));
+        // The close glyph, 18 pixels square as designed: as drawn, a cross
+        // within that square, more than half as wide and as high.
         QVERIFY(!close->icon().isNull());
+        QCOMPARE(close->iconSize(), QSize(18, 18));
+        const QRect glyph = Painted::ButtonGlyph(close).extent;
+        QVERIFY2(glyph.width() <= 18 && glyph.height() <= 18 && glyph.width() > 9 && glyph.height() > 9,
+                 QByteArray::number(glyph.width()) + " x " + QByteArray::number(glyph.height()));
         QCOMPARE(close->geometry(), QRect(112, 168, 75, 25));
         QVERIFY(!close->isDefault());
         QCOMPARE(QApplication::focusWidget(), close);
