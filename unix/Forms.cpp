@@ -2,6 +2,7 @@
 
 #include "Centring.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -130,27 +131,40 @@ QColor ReadableDisabledText(const QPalette& scheme)
     return enabled;
 }
 
-// Calls its window's recolour on each palette change of the window. The
-// window's own palette is never set, so it hears of every new scheme.
+// Calls its window's recolour on each palette change of the window or of
+// the controls it colours (and the widgets inside them, as a text box's
+// viewport). The window's own palette is never set, so it hears of every
+// new scheme; a control hears of a scheme set on it alone, as a platform
+// theme may do after the window has been recoloured, which would otherwise
+// replace the colours worked out for it.
 class SchemeFollower final : public QObject {
 public:
-    SchemeFollower(QWidget* window, std::function<void()> recolour)
-        : QObject(window), window_(window), recolour_(std::move(recolour))
+    SchemeFollower(QWidget* window, std::initializer_list<QWidget*> coloured, std::function<void()> recolour)
+        : QObject(window), recolour_(std::move(recolour))
     {
-        window_->installEventFilter(this);
+        window->installEventFilter(this);
+        for (QWidget* control : coloured) {
+            control->installEventFilter(this);
+            for (QWidget* inside : control->findChildren<QWidget*>())
+                inside->installEventFilter(this);
+        }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && event->type() == QEvent::PaletteChange)
+        // The recolouring sets palettes itself, and hears of those too.
+        if (event->type() == QEvent::PaletteChange && !recolouring_) {
+            recolouring_ = true;
             recolour_();
+            recolouring_ = false;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QWidget* window_;
     std::function<void()> recolour_;
+    bool recolouring_ = false;
 };
 
 }  // namespace
@@ -165,7 +179,8 @@ void ReadableWhenDisabled(QWidget* box, bool enabledBackground)
 {
     // The scheme as the box would have it without colours of its own; the
     // palette set here holds only the colours it changes, so that the others
-    // go on following the scheme.
+    // go on following the scheme. A text box with a viewport draws its
+    // background there, and is given the same.
     QPalette scheme = QApplication::palette(box);
     QPalette own;
     if (enabledBackground) {
@@ -175,12 +190,14 @@ void ReadableWhenDisabled(QWidget* box, bool enabledBackground)
     }
     own.setColor(QPalette::Disabled, QPalette::Text, ReadableDisabledText(scheme));
     box->setPalette(own);
+    if (auto* scrolling = qobject_cast<QAbstractScrollArea*>(box))
+        scrolling->viewport()->setPalette(own);
 }
 
-void FollowColourScheme(QWidget* window, std::function<void()> recolour)
+void FollowColourScheme(QWidget* window, std::initializer_list<QWidget*> coloured, std::function<void()> recolour)
 {
     recolour();
-    new SchemeFollower(window, std::move(recolour));
+    new SchemeFollower(window, coloured, std::move(recolour));
 }
 
 FramedWindow::FramedWindow(QWidget* window, Settled settled)

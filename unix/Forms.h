@@ -68,14 +68,17 @@ QColor ReadableColour(Contrast::Rgb designed, const QColor& background, const QC
 // way from it to the scheme's enabled text colour that does (that one at
 // worst), a darker grey on a light scheme. With enabledBackground the
 // disabled box keeps the background of an enabled one. Only those colours
-// become the box's own; every other colour stays the scheme's.
+// become the box's own (and its viewport's); every other colour stays the
+// scheme's.
 void ReadableWhenDisabled(QWidget* box, bool enabledBackground = false);
 
-// Calls recolour now, and again whenever the window's colour scheme changes
-// while it is open (a new application palette, as a platform theme sets it
-// when the user picks another scheme), so that the colours worked out from
-// the scheme follow it without a restart. Qt redraws the window with them.
-void FollowColourScheme(QWidget* window, std::function<void()> recolour);
+// Calls recolour now, and again whenever the colour scheme changes while the
+// window is open, so that the colours worked out from the scheme for the
+// controls given follow it without a restart; Qt redraws the window with
+// them. The scheme changes with a new application palette, as a platform
+// theme sets when the user picks another scheme, and some themes (qt6ct 0.7)
+// then set it on every widget too, the coloured controls among them.
+void FollowColourScheme(QWidget* window, std::initializer_list<QWidget*> coloured, std::function<void()> recolour);
 
 // The dynamic property of a form's top-level widget that holds its designed
 // place on the screen, a QPoint, when it has one.

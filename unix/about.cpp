@@ -72,7 +72,7 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
     ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 
     Forms::HoldWindowFont(this);
-    Forms::FollowColourScheme(this, [this] { FollowColourScheme(); });
+    Forms::FollowColourScheme(this, {ui_->Label5, ui_->BitBtn1}, [this] { FollowColourScheme(); });
 
     Forms::FitLabels({ui_->Label5, ui_->Label6, ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4});
     CentreLabels(width());

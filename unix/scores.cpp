@@ -140,7 +140,7 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Disabled, the box keeps the background of a text box, so that its grey
     // lines still read as a listing, and its text reads against it.
-    Forms::FollowColourScheme(this, [this] { Forms::ReadableWhenDisabled(ui_->Memo1, true); });
+    Forms::FollowColourScheme(this, {ui_->Memo1}, [this] { Forms::ReadableWhenDisabled(ui_->Memo1, true); });
     Forms::FitClientArea(ui_->client);
     new Forms::FramedWindow(this);
     show();

@@ -105,15 +105,18 @@ private Q_SLOTS:
         QTest::addColumn<Scheme>("showsUnder");
         QTest::addColumn<bool>("nameDesigned");
         QTest::addColumn<bool>("glyphDesigned");
+        QTest::addColumn<bool>("onEveryWidget");
 
-        QTest::newRow("default") << Scheme::Default << Scheme::Default << true << true;
+        QTest::newRow("default") << Scheme::Default << Scheme::Default << true << true << false;
         QTest::newRow("high-contrast black") << Scheme::HighContrastBlack << Scheme::HighContrastBlack << false
-                                             << false;
-        QTest::newRow("grey faces") << Scheme::GreyFaces << Scheme::GreyFaces << true << false;
+                                             << false << false;
+        QTest::newRow("grey faces") << Scheme::GreyFaces << Scheme::GreyFaces << true << false << false;
         QTest::newRow("default, then high-contrast black")
-            << Scheme::Default << Scheme::HighContrastBlack << false << false;
+            << Scheme::Default << Scheme::HighContrastBlack << false << false << false;
         QTest::newRow("high-contrast black, then default")
-            << Scheme::HighContrastBlack << Scheme::Default << true << true;
+            << Scheme::HighContrastBlack << Scheme::Default << true << true << false;
+        QTest::newRow("high-contrast black, then default on every widget")
+            << Scheme::HighContrastBlack << Scheme::Default << true << true << true;
     }
 
     void designedColoursWhereTheyRead()
@@ -122,6 +125,7 @@ private Q_SLOTS:
         QFETCH(Scheme, showsUnder);
         QFETCH(bool, nameDesigned);
         QFETCH(bool, glyphDesigned);
+        QFETCH(bool, onEveryWidget);
 
         const QPalette saved = QApplication::palette();
         const auto restore = qScopeGuard([saved] { QApplication::setPalette(saved); });
@@ -139,6 +143,15 @@ private Q_SLOTS:
         if (showsUnder != opensUnder) {
             // Qt hands a new scheme to the windows through posted events.
             QApplication::setPalette(PaletteOf(showsUnder));
+            // A platform theme may also set the new scheme on each widget
+            // itself (qt6ct 0.7 does), each window before the widgets in it.
+            if (onEveryWidget) {
+                for (QWidget* shown : windows) {
+                    shown->setPalette(PaletteOf(showsUnder));
+                    for (QWidget* widget : shown->findChildren<QWidget*>())
+                        widget->setPalette(PaletteOf(showsUnder));
+                }
+            }
             QVERIFY(UiTest::WaitUntil([&windows] {
                 return std::all_of(windows.begin(), windows.end(), [](QWidget* shown) {
                     return shown->palette().color(QPalette::Window) == QApplication::palette().color(QPalette::Window);
