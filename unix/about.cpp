@@ -3,10 +3,9 @@
 #include "ui_about.h"
 
 #include "Application.h"
+#include "Contrast.h"
 #include "Forms.h"
 #include "WindowRole.h"
-
-#include "Contrast.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -72,7 +71,7 @@ Taboutform1::Taboutform1(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFlag
     ui_->Label6->setText(ui_->Label6->text() + u' ' + QString::fromLatin1(VAROLUNE_VERSION));
 
     Forms::HoldWindowFont(this);
-    Forms::FollowColourScheme(this, {ui_->Label5, ui_->BitBtn1}, [this] { FollowColourScheme(); });
+    Forms::FollowColourScheme(this, {ui_->Label5, ui_->BitBtn1}, [this] { ColourNameAndGlyph(); });
 
     Forms::FitLabels({ui_->Label5, ui_->Label6, ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4});
     CentreLabels(width());
@@ -88,7 +87,7 @@ Taboutform1::~Taboutform1() = default;
 
 void Taboutform1::BitBtn1Click() { close(); }
 
-void Taboutform1::FollowColourScheme()
+void Taboutform1::ColourNameAndGlyph()
 {
     // The product's name in the design's black where it reads against the
     // window's face, and so in each state of the window.

@@ -26,7 +26,7 @@ public:
 private:
     // The name and the close glyph in the design's colours, or in the
     // scheme's where those would not read; again on every change of scheme.
-    void FollowColourScheme();
+    void ColourNameAndGlyph();
     void CentreLabels(int clientWidth);
 
     std::unique_ptr<Ui::Taboutform1> ui_;
