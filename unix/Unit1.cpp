@@ -46,7 +46,10 @@ public:
 Tmain::Tmain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::Tmain>())
 {
     ui_->setupUi(this);
+    Forms::HoldWindowFont(this);
     FitControls();
+    // The answer field looks disabled, and its answer still reads.
+    Forms::FollowColourScheme(this, {ui_->Edit2}, [this] { Forms::ReadableWhenDisabled(ui_->Edit2); });
     new Forms::FramedWindow(this);
     BindHandlers();
     ui_->Edit1->setFocus();

@@ -1,5 +1,6 @@
 #pragma once
-// The About window: the program's name and version and its maker.
+// The About window: the program's name and version and its maker, and the
+// button that closes it.
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     void BitBtn1Click();
 
 private:
+    // The name and the close glyph in the design's colours, or in the
+    // scheme's where those would not read; again on every change of scheme.
+    void ColourNameAndGlyph();
     void CentreLabels(int clientWidth);
 
     std::unique_ptr<Ui::Taboutform1> ui_;

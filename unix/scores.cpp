@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -135,14 +134,13 @@ Tpredictions::Tpredictions(QWidget* owner) : QWidget(owner, Forms::OwnedWindowFl
 {
     WindowRole::PublishAsWindow(this);
     ui_->setupUi(this);
+    Forms::HoldWindowFont(this);
     // A line wider than the box goes on in the following rows, even a long
     // run without spaces.
     ui_->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Disabled, the box keeps the background of a text box, so that its grey
-    // lines still read as a listing.
-    QPalette palette = ui_->Memo1->palette();
-    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Base));
-    ui_->Memo1->setPalette(palette);
+    // lines still read as a listing, and its text reads against it.
+    Forms::FollowColourScheme(this, {ui_->Memo1}, [this] { Forms::ReadableWhenDisabled(ui_->Memo1, true); });
     Forms::FitClientArea(ui_->client);
     new Forms::FramedWindow(this);
     show();

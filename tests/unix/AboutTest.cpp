@@ -2,14 +2,12 @@
 
 #include "UiTest.h"
 
+#include "Painted.h"
 #include "about.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -44,46 +42,18 @@ private Q_SLOTS:
         for (const char* name : {"Label3", "Label4"})
             QVERIFY2(Control<QLabel>(aboutWindow, name)->text().contains(QStringLiteral("example.com")), name);
 
-        const auto* close = Control<QPushButton>(aboutWindow, "BitBtn1");
+        auto* close = Control<QPushButton>(aboutWindow, "BitBtn1");
         QCOMPARE(close->text(), QStringLiteral("&Close"));
+        // The close glyph, 18 pixels square as designed: as drawn, a cross
+        // within that square, more than half as wide and as high.
         QVERIFY(!close->icon().isNull());
+        QCOMPARE(close->iconSize(), QSize(18, 18));
+        const QRect glyph = Painted::ButtonGlyph(close).extent;
+        QVERIFY2(glyph.width() <= 18 && glyph.height() <= 18 && glyph.width() > 9 && glyph.height() > 9,
+                 QByteArray::number(glyph.width()) + " x " + QByteArray::number(glyph.height()));
         QCOMPARE(close->geometry(), QRect(112, 168, 75, 25));
         QVERIFY(!close->isDefault());
         QCOMPARE(QApplication::focusWidget(), close);
-    }
-
-    // Under a colour scheme of light text, as a dark desktop theme gives,
-    // the product's name is still drawn in black; the other rows follow the
-    // scheme.
-    void theProductNameIsBlackWhateverTheColourScheme()
-    {
-        const QPalette saved = QApplication::palette();
-        const auto restore = qScopeGuard([saved] { QApplication::setPalette(saved); });
-        QPalette lightText = saved;
-        lightText.setColor(QPalette::WindowText, Qt::white);
-        lightText.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-        QApplication::setPalette(lightText);
-
-        QWidget* aboutWindow = OpenAbout();
-        QVERIFY(aboutWindow);
-        auto* name = Control<QLabel>(aboutWindow, "Label5");
-        auto* version = Control<QLabel>(aboutWindow, "Label6");
-        QVERIFY(name && version);
-        QCOMPARE(name->palette().color(QPalette::WindowText), QColor(Qt::black));
-        QCOMPARE(version->palette().color(QPalette::WindowText), QColor(Qt::white));
-
-        // As drawn: dark pixels in the name, none in the version.
-        const auto darkPixels = [](QWidget* label) {
-            const QImage image = label->grab().toImage();
-            int dark = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x)
-                    dark += qGray(image.pixel(x, y)) < 0x40;
-            }
-            return dark;
-        };
-        QVERIFY(darkPixels(name) > 0);
-        QCOMPARE(darkPixels(version), 0);
     }
 
     void keysAndCloseBox_data()

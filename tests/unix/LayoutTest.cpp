@@ -9,18 +9,56 @@
 #include "scores.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
 
 using UiTest::Control;
+
+namespace {
+
+// The room a control gives its text, and the width that text takes in the
+// control's font; empty for a control that shows no text.
+struct TextRoom {
+    int room = 0;
+    int needed = 0;
+};
+
+TextRoom RoomForText(QWidget* control)
+{
+    const QFontMetrics metrics = control->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return {label->width(), metrics.horizontalAdvance(label->text())};
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button || !button->isVisible())
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QString shown = QString(button->text()).remove(u'&');
+    if (qobject_cast<QCheckBox*>(button))
+        return {button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width(),
+                metrics.horizontalAdvance(shown)};
+    // A push button shows its glyph, a gap of 4 pixels and its text, side by side.
+    const int glyph = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    return {button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width(),
+            glyph + metrics.horizontalAdvance(shown)};
+}
+
+}  // namespace
 
 class LayoutTest : public UiTest::MainWindowCase {
     Q_OBJECT
@@ -167,6 +205,73 @@ private Q_SLOTS:
                     blocks.setPixel(x, y, picture.pixel(x / factor, y / factor));
             }
             QCOMPARE(large, blocks);
+        }
+    }
+
+    // The window font holds on every window, whatever font the desktop's
+    // theme sets once the windows exist, for the application or for kinds of
+    // control, and on the windows opened after that; no label, check box or
+    // button of any window is narrower than its text.
+    void fontHoldsAndNoTextIsCut_data()
+    {
+        QTest::addColumn<QString>("change");
+
+        QTest::newRow("as the windows open") << QString();
+        QTest::newRow("an application font") << QStringLiteral("application");
+        QTest::newRow("fonts for kinds of control") << QStringLiteral("kinds");
+    }
+
+    void fontHoldsAndNoTextIsCut()
+    {
+        QFETCH(QString, change);
+
+        const QFont saved = QApplication::font();
+        const auto restore = qScopeGuard([saved] { QApplication::setFont(saved); });
+        const QFont windowFont = window_->font();
+        QList<QWidget*> windows{window_.get()};
+        const auto openWindows = [this, &windows] {
+            UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
+            QVERIFY(scores::predictions);
+            windows.append(scores::predictions);
+            window_->activateWindow();
+            UiTest::ChooseMenuItem(window_.get(), "help1", "About1");
+            QVERIFY(about::aboutform1);
+            windows.append(about::aboutform1);
+            window_->activateWindow();
+        };
+        openWindows();
+
+        if (!change.isEmpty()) {
+            // A large bold face of another family, as a desktop's may be.
+            QFont desktop(QStringLiteral("DejaVu Serif"));
+            desktop.setPixelSize(16);
+            desktop.setBold(true);
+            if (change == QLatin1String("application")) {
+                QApplication::setFont(desktop);
+            } else {
+                for (const char* kind : {"QLabel", "QCheckBox", "QPushButton", "QLineEdit", "QPlainTextEdit", "QMenuBar", "QMenu"})
+                    QApplication::setFont(desktop, kind);
+            }
+            // A label of no window of the program's takes the new font once
+            // Qt has handed it out.
+            QLabel plain;
+            QVERIFY(UiTest::WaitUntil([&plain] { return plain.font().pixelSize() == 16; }));
+            openWindows();
+        }
+
+        for (QWidget* shown : std::as_const(windows)) {
+            QList<QWidget*> widgets = shown->findChildren<QWidget*>();
+            widgets.append(shown);
+            for (QWidget* widget : std::as_const(widgets)) {
+                // As Qt does before a widget first shows, also one that came
+                // after its window (the menu bar's overflow menu).
+                widget->ensurePolished();
+                const QByteArray where = (shown->objectName() + u' ' + widget->objectName()).toUtf8() + " (" + widget->metaObject()->className() + ", in " + (widget->parentWidget() ? widget->parentWidget()->metaObject()->className() : "none") + ")";
+                QVERIFY2(widget->font() == windowFont, where + " has the font " + widget->font().toString().toUtf8());
+                const TextRoom text = RoomForText(widget);
+                QVERIFY2(text.room >= text.needed, where + ": room for " + QByteArray::number(text.room) + " pixels, needs "
+                                                       + QByteArray::number(text.needed));
+            }
         }
     }
 
