@@ -155,6 +155,7 @@ int Run(int& argc, char** argv)
     const Startup::QuitOnSignals quitOnSignals(&CloseMainWindow);
     Tmain window;
     main = &window;
+    application.SetMainWindow(&window);
     window.show();
     return application.exec();
 }

@@ -116,6 +116,7 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
 {
     auto window = std::make_unique<Unit1::Tmain>();
     Unit1::main = window.get();
+    Application::Instance().SetMainWindow(window.get());
     window->show();
     if (!WaitUntil([&] { return IsActive(window.get()); }))
         qWarning("the main window did not become active");
@@ -221,6 +222,8 @@ void ErrorBoxWatcher::Poll()
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
     seen.buttonCount = static_cast<int>(box->buttons().size());
+    seen.owner = box->parentWidget();
+    seen.transientParent = box->windowHandle()->transientParent();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window != box && window->isVisible() && window->isEnabled())

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,8 @@ public:
         QMessageBox::StandardButtons buttons;
         int buttonCount = 0;
         QList<QPointer<QWidget>> enabledWindows;  // other than the box
+        QPointer<QWidget> owner;                  // its parent
+        QPointer<QWindow> transientParent;        // what the window system is told
     };
 
     ErrorBoxWatcher();
