@@ -116,8 +116,10 @@ private Q_SLOTS:
         QVERIFY(closedAbout);
         Click(closedAbout, "BitBtn1");
         QVERIFY(!closedAbout->isVisible());
-        window_->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        if (UiTest::WindowSystemActivates()) {
+            window_->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        }
 
         UiTest::ErrorBoxWatcher watcher;
         TypeInto(window_.get(), "Edit1", QStringLiteral("Will it rain?"));
@@ -140,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(listing->isEnabled());
         QVERIFY(!closedAbout->isVisible());
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        if (UiTest::WindowSystemActivates())
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
         QCOMPARE(Edit("Edit1")->text(), QStringLiteral("Will it rain?"));
 
@@ -150,8 +153,9 @@ private Q_SLOTS:
     }
 
     // The box belongs to the window that was active when the error came,
-    // to the main window when none was; the other windows are disabled all
-    // the same, and the active one is active again afterwards.
+    // to the main window when none was (always so where the window system
+    // makes no window active); the other windows are disabled all the same,
+    // and the active one is active again afterwards.
     void theErrorBoxBelongsToTheActiveWindow_data()
     {
         QTest::addColumn<QString>("where");
@@ -165,8 +169,11 @@ private Q_SLOTS:
         QFETCH(QString, where);
         const QPointer<QWidget> aboutWindow = OpenAbout();
         QVERIFY(aboutWindow);
-        window_->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        const bool activates = UiTest::WindowSystemActivates();
+        if (activates) {
+            window_->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        }
 
         UiTest::ErrorBoxWatcher watcher;
         QPointer<QWidget> owner = window_.get();
@@ -179,7 +186,8 @@ private Q_SLOTS:
             Platform::ScopedPlatform platform(nullptr, nullptr, &files);
             QPlainTextEdit* memo = OpenListing();
             QVERIFY(memo);
-            owner = memo->window();
+            if (activates)
+                owner = memo->window();
         } else {
             QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
             QCOMPARE(QApplication::activeWindow(), nullptr);
@@ -193,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(box.transientParent, owner->windowHandle());
         QVERIFY(box.enabledWindows.isEmpty());
         QVERIFY(window_->isEnabled() && aboutWindow->isEnabled() && owner->isEnabled());
-        if (where != QLatin1String("none"))
+        if (activates && where != QLatin1String("none"))
             QTRY_COMPARE(QApplication::activeWindow(), owner.data());
     }
 
@@ -224,6 +232,7 @@ private Q_SLOTS:
 
     void startsReadyForAQuestion()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         QCOMPARE(QApplication::focusWidget(), Edit("Edit1"));
         QVERIFY(SaveBox()->isChecked());
         QVERIFY(!Edit("Edit2")->isEnabled());
@@ -240,6 +249,7 @@ private Q_SLOTS:
 
     void tabCyclesAndSelects()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         TypeInto(window_.get(), "Edit3", QStringLiteral("Ann"));
         TypeInto(window_.get(), "Edit1", QStringLiteral("Rain?"));
         // Clicking into a field puts the caret there and selects nothing.
@@ -273,6 +283,7 @@ private Q_SLOTS:
 
     void accessKeys()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         QFETCH(Qt::Key, menuKey);
         QFETCH(Qt::Key, itemKey);
         QFETCH(QString, opens);

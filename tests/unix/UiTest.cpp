@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDevice>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace UiTest {
 namespace {
@@ -64,11 +67,29 @@ bool WaitUntil(const std::function<bool()>& ready)
     return ready();
 }
 
+bool WindowSystemActivates()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    // The devices of a seat carry its name; those Qt makes up have none.
+    const QList<const QInputDevice*> devices = QInputDevice::devices();
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [](const QInputDevice* device) { return !device->seatName().isEmpty(); });
+}
+
 namespace {
 
 bool IsActive(QWidget* widget)
 {
     return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isActive();
+}
+
+// Active, or, where the window system makes no window active, shown.
+bool IsReady(QWidget* widget)
+{
+    if (WindowSystemActivates())
+        return IsActive(widget);
+    return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isExposed();
 }
 
 }  // namespace
@@ -118,7 +139,7 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
     Unit1::main = window.get();
     Application::Instance().SetMainWindow(window.get());
     window->show();
-    if (!WaitUntil([&] { return IsActive(window.get()); }))
+    if (!WaitUntil([&] { return IsReady(window.get()); }))
         qWarning("the main window did not become active");
     return window;
 }
@@ -128,7 +149,7 @@ void MainWindowCase::init()
     log_ = std::make_unique<LogDirectory>();
     Clock().SetMillisecondOfDay(8);
     window_ = ShowMainWindow();
-    QVERIFY(QApplication::activeWindow() == window_.get());
+    QVERIFY(!WindowSystemActivates() || QApplication::activeWindow() == window_.get());
 }
 
 void MainWindowCase::cleanup()
@@ -153,7 +174,7 @@ QWidget* MainWindowCase::OpenAbout()
     if (!about::aboutform1 || about::aboutform1 == before)
         return nullptr;
     const QPointer<QWidget> opened = about::aboutform1.data();
-    if (!WaitUntil([&] { return IsActive(opened); }))
+    if (!WaitUntil([&] { return IsReady(opened); }))
         return nullptr;
     return about::aboutform1;
 }

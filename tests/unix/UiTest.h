@@ -42,6 +42,20 @@ namespace UiTest {
 // the window is there; this only bounds one that never comes.
 inline constexpr int WindowSystemPatience = 30000;
 
+// Whether the window system makes the windows active. A Wayland compositor
+// does so by giving a window the keyboard of a seat; one without input
+// devices (weston's headless backend) has no seat, and no window of the
+// program ever becomes active there: the tests wait for a window to be shown
+// instead, and skip what needs an active window or the keyboard focus.
+bool WindowSystemActivates();
+
+// Skips the running test where WindowSystemActivates() is false.
+#define VAROLUNE_NEEDS_ACTIVE_WINDOWS()                                                              \
+    do {                                                                                             \
+        if (!UiTest::WindowSystemActivates())                                                        \
+            QSKIP("needs windows made active, which a compositor without a seat never makes them"); \
+    } while (false)
+
 // The limits of what the listing keeps (ListingTail), counted as Qt's
 // containers count.
 inline constexpr qsizetype ListingMaxLines = ListingTail::MaxLines;
