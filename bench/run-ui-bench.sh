@@ -163,7 +163,9 @@ for name in $sizes; do
 done
 for name in startup.program startup.floor ${wayland:+wayland.program wayland.floor}; do
     expected=$([[ $name == wayland.* ]] && echo wayland || echo xcb)
-    [[ -s $work/$name ]] && ! grep -vq "platform=$expected\b" "$work/$name" || fails "$name: not started on $expected" "$name"
+    if [[ ! -s $work/$name ]] || grep -vq "platform=$expected\b" "$work/$name"; then
+        fails "$name: not started on $expected" "$name"
+    fi
 done
 for name in ask.empty ask.big; do
     if [[ ! -s $work/$name ]] || grep -vq "asked=$presses\b" "$work/$name" || grep -vq "grown=[1-9]" "$work/$name"; then
