@@ -233,11 +233,15 @@ def check_app_id(caption, entry):
     """On Wayland: the windows with this caption carry the desktop entry's
     id, its file name without .desktop."""
     expected = os.path.basename(entry)[: -len(".desktop")]
-    check_soon(
+    # Qt gives every toplevel an app id, right after its title.
+    titled = wait_for(
+        f"a Wayland toplevel titled {caption!r} with an app id",
+        lambda: [t for t in toplevels() if t["title"] == caption and t["app_id"] is not None],
+    )
+    check(
+        all(t["app_id"] == expected for t in titled),
         f"window {caption!r}: its Wayland app id is the desktop entry's id {expected!r}",
-        lambda: [t for t in toplevels() if t["title"] == caption]
-        and all(t["app_id"] == expected for t in toplevels() if t["title"] == caption),
-        lambda: [(t["title"], t["app_id"]) for t in toplevels()],
+        [(t["title"], t["app_id"]) for t in titled],
     )
 
 
