@@ -19,11 +19,12 @@
 # One readiness rule: each helper is waited for until it gives its own sign
 # of being ready (Xvfb writes its display number to -displayfd, openbox runs
 # its --startup command, the bus daemon prints its address, the launcher owns
-# org.a11y.Bus, weston runs its autolaunch program); a helper that has ended before fails the desktop at once,
-# named, and no wait lasts more than $desktop_patience seconds (from
-# VAROLUNE_DESKTOP_PATIENCE, default 120; the caller may set it after
-# sourcing). A busy shared machine can make any helper slow, so the default
-# is generous; a dead helper costs no waiting at all.
+# org.a11y.Bus, weston runs its autolaunch program); a helper that has ended
+# before fails the desktop at once, named, and no wait lasts more than
+# $desktop_patience seconds (from VAROLUNE_DESKTOP_PATIENCE, default 120; the
+# caller may set it after sourcing). A busy shared machine can make any
+# helper slow, so the default is generous; a dead helper costs no waiting at
+# all.
 #
 # Each helper runs in a session of its own (setsid), which holds what it
 # starts, its output in $desktop_work/NAME.log. When the shell exits, however
