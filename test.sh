@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (scripts/deps.sh --test), builds and runs every test:
-#   1. the normal build, warnings as errors: all unit and window tests;
+#   1. the normal build, warnings as errors: all unit and window tests (the
+#      windows on Qt's offscreen platform, on Xvfb with openbox, and as native
+#      Wayland clients of a headless weston);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the fuzz targets, a minute each (FUZZ_SECONDS);
 #   4. the Debian package, checked without installing it: fields, files,

@@ -12,7 +12,10 @@
 #     ReadPredictionChunks alone (the reads and the line splitting, as the
 #     listing reads it), and (up to 1,000,000 records) ui_floor reading it
 #     whole into the same kind of box with one setPlainText;
-#   - Ask with saving on an empty log against a 100 MB log.
+#   - Ask with saving on an empty log against a 100 MB log;
+#   - the start-up once more as a native Wayland client of a headless
+#     compositor (weston, no X display), against ui_floor there (skipped,
+#     saying so, where weston is missing).
 # The program and the floor run alternately; neither carries code for the
 # benchmark: bench/ui/probe.cpp is preloaded into both.
 #
@@ -22,8 +25,8 @@
 #   sizes            which listings, of small (100,000 records), large
 #                    (1,000,000) and huge (10,000,000, a log of 650 MB):
 #                    default "small large huge"
-# Needs Xvfb (Debian: xvfb) and about 1 GB in the temporary directory, where
-# the logs are made.
+# Needs Xvfb (Debian: xvfb), for Wayland weston and qt6-wayland, and about
+# 1 GB in the temporary directory, where the logs are made.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -55,6 +58,15 @@ source tests/support/desktop.sh
 desktop_keep=$build/desktop-logs
 desktop_begin run-ui-bench
 work=$desktop_work
+# The compositor first: it leaves no X display to its clients, which the
+# X server then gives back to the rest.
+wayland=
+if command -v weston >/dev/null; then
+    desktop_weston 1024 768
+    wayland=$WAYLAND_DISPLAY wayland_runtime=$XDG_RUNTIME_DIR
+else
+    echo "run-ui-bench: weston is missing: no start-up on Wayland (scripts/deps.sh --test installs it)"
+fi
 desktop_xvfb 1024 768
 export QT_QPA_PLATFORM=xcb LC_ALL=C XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -103,6 +115,14 @@ for ((i = 0; i <= runs; i++)); do
     warm=$([[ $i -eq 0 ]] && echo 1 || true)
     run startup.program startup "$work/empty" "$program"
     run startup.floor startup "$work/empty" "$floor"
+    if [[ $wayland ]]; then
+        (
+            unset DISPLAY
+            export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$wayland XDG_RUNTIME_DIR=$wayland_runtime
+            run wayland.program startup "$work/empty" "$program"
+            run wayland.floor startup "$work/empty" "$floor"
+        )
+    fi
     for size in $sizes; do
         run "$size.program" predictions "$work/$size" "$program"
         run "$size.lines" read "$work/$size" "$readfloor" - lines
@@ -121,7 +141,8 @@ median() {
     grep -o "$2=[-0-9.]*" "$work/$1" | cut -d= -f2 | sort -g |
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-# Every run must have done its work: all lines listed, every Ask saved.
+# Every run must have done its work: all lines listed, every Ask saved, and
+# each start-up on its own display.
 fails() {
     echo "run-ui-bench: $1" >&2
     cat "$work/$2" >&2
@@ -138,6 +159,12 @@ for name in $sizes; do
     done
     if [[ ! -s $work/$name.program ]] || grep -q "lines=-\?0\b" "$work/$name.program"; then
         fails "the program listed nothing of ${count[$name]} lines" "$name.program"
+    fi
+done
+for name in startup.program startup.floor ${wayland:+wayland.program wayland.floor}; do
+    expected=$([[ $name == wayland.* ]] && echo wayland || echo xcb)
+    if [[ ! -s $work/$name ]] || grep -vq "platform=$expected\b" "$work/$name"; then
+        fails "$name: not started on $expected" "$name"
     fi
 done
 for name in ask.empty ask.big; do
@@ -212,6 +239,15 @@ for pair in small:large large:huge; do
 done
 echo
 echo "Fastest-slowest run (ms): start-up $(spread startup.program startup_ms) against $(spread startup.floor startup_ms)"
+if [[ $wayland ]]; then
+    echo
+    printf "%-46s %10s %10s %7s\n" "On Wayland (weston, headless), $runs runs" program floor ratio
+    row "Start-up to first paint (ms)" wayland.program wayland.floor startup_ms ms
+    row "  CPU time (ms)" wayland.program wayland.floor painted_cpu_ns ns
+    row "  peak memory (MB)" wayland.program wayland.floor maxrss_kb kB
+    echo "Fastest-slowest run (ms): start-up $(spread wayland.program startup_ms) against" \
+        "$(spread wayland.floor startup_ms)"
+fi
 echo
 echo "Ask with saving, median of $presses presses        100 MB log  empty log   ratio"
 row "  time (ms)" ask.big ask.empty ask_ns ns 3

@@ -57,13 +57,16 @@ deb=$(echo "$work"/package/quenwick-varolune_*.deb)
 say "$(basename "$deb")"
 
 # Control fields and dependencies.
-dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Depends
+dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Depends Recommends
 [[ $(dpkg-deb --field "$deb" Package) == quenwick-varolune ]] || fail "wrong package name"
 [[ $(dpkg-deb --field "$deb" Architecture) == $(dpkg --print-architecture) ]] || fail "wrong architecture"
 depends=$(dpkg-deb --field "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation; do
     grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package"
 done
+# Qt's Wayland platform plugin, for the windows to open natively on a Wayland desktop.
+recommends=$(dpkg-deb --field "$deb" Recommends | tr ',' '\n' | awk '{ print $1 }')
+grep -qxF qt6-wayland <<<"$recommends" || fail "Recommends lacks qt6-wayland"
 
 # The file list: the program, its desktop entry, metainfo and icons.
 id=com.example.QuenwickVarolune

@@ -113,14 +113,18 @@ void Application::ShowException(const QString& message)
     for (const QPointer<QWidget>& window : std::as_const(disabled))
         window->setEnabled(false);
 
-    {
-        // No parent: the box belongs to the program rather than to one of
-        // its windows, all of which are disabled while it is open.
-        QMessageBox box(QMessageBox::Critical, title_, message + u'.', QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        WidenForCaption(box);
-        box.exec();
-    }
+    // The box belongs to the window that was active, or to the main window
+    // when none was: the desktop keeps it above that window and the
+    // compositor of a Wayland session is told whose it is. It still blocks
+    // the whole program, as the disabled windows show. Its owner could go
+    // while it is open, taking the box with it; hence the pointer.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Critical, title_, message + u'.', QMessageBox::Ok, active ? active : mainWindow_);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    WidenForCaption(*box);
+    box->exec();
+    delete box.data();
 
     for (const QPointer<QWidget>& window : std::as_const(disabled)) {
         if (window)

@@ -11,6 +11,7 @@
 // windows, and the process around them (Startup.h).
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,10 +41,14 @@ public:
         });
     }
 
+    // The window the error box belongs to when no window is active.
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
     // The error box: releases the mouse, disables every visible and enabled
     // window while a stop box with the title as caption and message + "."
     // as text is open, then enables exactly those windows again and activates
-    // the window that was active before.
+    // the window that was active before. The box is that window's (the main
+    // window's when none was active), and modal to the whole program.
     void ShowException(const QString& message);
 
 protected:
@@ -51,4 +56,5 @@ protected:
 
 private:
     QString title_;
+    QPointer<QWidget> mainWindow_;
 };

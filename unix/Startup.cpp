@@ -1,12 +1,17 @@
 #include "Startup.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -33,8 +38,44 @@ bool NoDisplayAtAll()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+bool WaylandAskedFor()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) {
+        const QList<QByteArray> names = platform.split(';');
+        return std::any_of(names.cbegin(), names.cend(),
+                           [](const QByteArray& name) { return name.startsWith("wayland"); });
+    }
+    // Qt tries Wayland first in a Wayland session; a Wayland display and no
+    // X display leave nothing else to try.
+    return qgetenv("XDG_SESSION_TYPE") == "wayland"
+        || (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"));
+}
+
+bool WaylandPluginFound()
+{
+    // Where Qt looks for its platform plugins: the directory the user names
+    // for them, the plugin directories the user adds, Qt's own.
+    QStringList directories;
+    const QString platformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!platformPath.isEmpty())
+        directories.append(platformPath);
+    const QStringList pluginPaths =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString& path : pluginPaths)
+        directories.append(path + QStringLiteral("/platforms"));
+    directories.append(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return std::any_of(directories.cbegin(), directories.cend(), [](const QString& directory) {
+        return !QDir(directory).entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty();
+    });
+}
+
 void SayNoDisplay(const char* program)
 {
+    if (WaylandAskedFor() && !WaylandPluginFound()) {
+        SayWaylandPluginMissing(program);
+        return;
+    }
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
@@ -49,6 +90,19 @@ void SayNoDisplay(const char* program)
     } else {
         std::fprintf(stderr, "%s: no display to open the windows on (DISPLAY is not set)\n", program);
     }
+}
+
+void SayWaylandPluginMissing(const char* program)
+{
+    std::fprintf(stderr, "%s: Qt's Wayland platform plugin is missing (install the package %s)\n", program,
+                 WaylandPluginPackage);
+}
+
+void NoteMissingWaylandPlugin(const char* program)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && WaylandAskedFor()
+        && !WaylandPluginFound())
+        SayWaylandPluginMissing(program);
 }
 
 namespace {

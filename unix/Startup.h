@@ -6,8 +6,9 @@
 // Contract:
 //  - About a display that is missing or that Qt cannot open, the user gets
 //    one line on the standard error output, which names the program and the
-//    display; when Qt gives up while HeldMessages holds its messages, the
-//    process ends there with EXIT_FAILURE.
+//    display, or, when Wayland is asked for and Qt's Wayland plugin is
+//    missing, the package to install; when Qt gives up while HeldMessages
+//    holds its messages, the process ends there with EXIT_FAILURE.
 //  - From the construction of a QuitOnSignals on, SIGTERM, SIGINT and SIGHUP
 //    run the function handed to it, in the event loop. The signal handler
 //    only writes a byte to a socket pair, which the event loop reads.
@@ -29,8 +30,31 @@ const char* ProgramName(char** argv);
 // display to try.
 bool NoDisplayAtAll();
 
-// The one line about the display that could not be opened.
+// Whether the environment asks for Wayland: QT_QPA_PLATFORM names a Wayland
+// platform, or, with none named, the session is a Wayland one or the only
+// display is a Wayland display.
+bool WaylandAskedFor();
+
+// Whether Qt's Wayland platform plugin is where Qt looks for it
+// (QT_QPA_PLATFORM_PLUGIN_PATH, QT_PLUGIN_PATH, Qt's plugin directory).
+bool WaylandPluginFound();
+
+// The Debian package that holds Qt's Wayland platform plugin.
+inline constexpr const char* WaylandPluginPackage = "qt6-wayland";
+
+// The one line about the display that could not be opened. When Wayland is
+// asked for and its plugin is missing, it says that instead, naming the
+// package: the display is not to blame then.
 void SayNoDisplay(const char* program);
+
+// The one line that says the Wayland plugin is missing and which package
+// holds it.
+void SayWaylandPluginMissing(const char* program);
+
+// Once the application object has started: when Wayland was asked for and
+// Qt settled on another platform (XWayland) because its plugin is missing,
+// says so, in the same one line.
+void NoteMissingWaylandPlugin(const char* program);
 
 // While the application object starts, Qt's messages are held back: when it
 // cannot reach a display it reports that over several lines and aborts, and

@@ -152,12 +152,14 @@ int Run(int& argc, char** argv)
     Startup::HeldMessages heldMessages(program);
     Application application(argc, argv);
     heldMessages.Release();
+    Startup::NoteMissingWaylandPlugin(program);
 
     application.SetTitle(QString::fromUtf8(AppTitle.data(), static_cast<qsizetype>(AppTitle.size())));
     IntroduceToDesktop(application);
     const Startup::QuitOnSignals quitOnSignals(&CloseMainWindow);
     Tmain window;
     main = &window;
+    application.SetMainWindow(&window);
     window.show();
     return application.exec();
 }

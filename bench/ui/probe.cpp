@@ -5,7 +5,8 @@
 // key=value words, and ends the process at once:
 //
 //   VAROLUNE_BENCH_SCENARIO=startup      painted=<CLOCK_MONOTONIC ns>
-//       painted_cpu_ns=<CPU time of the process by then>
+//       painted_cpu_ns=<CPU time of the process by then> platform=<Qt's
+//       platform plugin, "xcb" or "wayland">
 //   VAROLUNE_BENCH_SCENARIO=predictions  ... listing_ns listing_cpu_ns fill_ns
 //       drawn_ns lines: View > Predictions (the action named Scores1)
 //       triggered, until its window has been painted filled, in time and the
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -112,7 +114,8 @@ private:
     void MainPainted()
     {
         words_ = "painted=" + std::to_string(Now())
-            + " painted_cpu_ns=" + std::to_string(Now(CLOCK_PROCESS_CPUTIME_ID));
+            + " painted_cpu_ns=" + std::to_string(Now(CLOCK_PROCESS_CPUTIME_ID))
+            + " platform=" + QGuiApplication::platformName().toStdString();
         if (scenario_ == QLatin1String("predictions"))
             OpenListing();
         else if (scenario_ == QLatin1String("ask"))

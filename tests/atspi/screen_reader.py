@@ -6,7 +6,13 @@ the text interfaces and presses through the actions. No key or mouse event is
 sent from outside. The windows' WM_CLASS is read with xwininfo, to see that
 they still match the desktop entry.
 
-Usage: screen_reader.py PID LOG_DIRECTORY DESKTOP_ENTRY
+On Wayland (a fourth argument, the log of the program's Wayland requests,
+WAYLAND_DEBUG=client) the windows' app id is read from that log instead, and
+so is the error box's parent, which must be the main window. The compositor
+there has no seat: no window becomes active or has the focus, and the steps
+that wait for that are left out, each saying so.
+
+Usage: screen_reader.py PID LOG_DIRECTORY DESKTOP_ENTRY [WAYLAND_LOG]
 
 PID is the program's process, LOG_DIRECTORY its XDG_DATA_HOME (it runs with
 LC_ALL=C, so dates are m/d/yy), DESKTOP_ENTRY the .desktop file installed with
@@ -35,6 +41,8 @@ ANSWERS = ("Yes", "Maybe", "No", "Try again")
 WAIT_SECONDS = 90
 
 failures = []
+# The log of the program's Wayland requests, when it runs on Wayland.
+wayland_log = None
 
 
 class Stop(Exception):
@@ -64,6 +72,10 @@ def wait_for(what, probe):
         if time.monotonic() > deadline:
             raise Stop(f"{what}: not within {WAIT_SECONDS} s")
         time.sleep(0.05)
+
+
+def skip(what):
+    print(f"skip  {what} (no window is made active on a compositor without a seat)", flush=True)
 
 
 def check_soon(what, probe, seen=None):
@@ -191,7 +203,53 @@ def wm_classes(caption):
     return found
 
 
-def check_wm_class(caption, expected):
+def toplevels():
+    """The program's Wayland toplevels still alive, in the order made: for
+    each its id, title, app id and the id of its parent (or None), as its
+    requests in the log have set them."""
+    with open(wayland_log, encoding="utf-8", errors="replace") as file:
+        log = file.read()
+    alive = {}
+    for line in log.splitlines():
+        made = re.search(r"-> xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+        if made:
+            alive[made.group(1)] = {"id": made.group(1), "title": None, "app_id": None, "parent": None}
+            continue
+        request = re.search(r'-> xdg_toplevel@(\d+)\.(\w+)\((.*)\)$', line)
+        if not request or request.group(1) not in alive:
+            continue
+        toplevel, name, argument = alive[request.group(1)], request.group(2), request.group(3)
+        if name == "destroy":
+            del alive[request.group(1)]
+        elif name in ("set_title", "set_app_id"):
+            toplevel[name[4:]] = argument.strip('"')
+        elif name == "set_parent":
+            parent = re.fullmatch(r"xdg_toplevel@(\d+)", argument)
+            toplevel["parent"] = parent.group(1) if parent else None
+    return list(alive.values())
+
+
+def check_app_id(caption, entry):
+    """On Wayland: the windows with this caption carry the desktop entry's
+    id, its file name without .desktop."""
+    expected = os.path.basename(entry)[: -len(".desktop")]
+    # Qt gives every toplevel an app id, right after its title.
+    titled = wait_for(
+        f"a Wayland toplevel titled {caption!r} with an app id",
+        lambda: [t for t in toplevels() if t["title"] == caption and t["app_id"] is not None],
+    )
+    check(
+        all(t["app_id"] == expected for t in titled),
+        f"window {caption!r}: its Wayland app id is the desktop entry's id {expected!r}",
+        [(t["title"], t["app_id"]) for t in titled],
+    )
+
+
+def check_wm_class(caption, entry):
+    if wayland_log:
+        check_app_id(caption, entry)
+        return
+    expected = startup_wm_class(entry)
     classes = wm_classes(caption)
     check(
         bool(classes) and all(wm_class == expected for _, wm_class in classes),
@@ -222,8 +280,11 @@ def find_application(pid):
 def main_window(app, entry):
     check(app.name == TITLE, f"the application is announced as {TITLE!r}", app.name)
     frame = top_window(app, pyatspi.ROLE_FRAME, TITLE)
-    wait_for("the main window active", lambda: has(frame, pyatspi.STATE_ACTIVE))
-    check_wm_class(TITLE, startup_wm_class(entry))
+    if wayland_log:
+        skip("the main window active")
+    else:
+        wait_for("the main window active", lambda: has(frame, pyatspi.STATE_ACTIVE))
+    check_wm_class(TITLE, entry)
 
     # The controls in the order they are read, each found by its role alone,
     # so that a wrong or missing name shows as such.
@@ -260,8 +321,11 @@ def main_window(app, entry):
         check(label_for == [(pyatspi.ROLE_TEXT, name)], f"label {name!r} is the label for its field", label_for)
 
     question, answer, name_field = found["Your question"], found["Forecasted answer"], found["Your name"]
-    check_soon("the question field has the focus at start", lambda: has(question, pyatspi.STATE_FOCUSED),
-               lambda: states(question))
+    if wayland_log:
+        skip("the question field has the focus at start")
+    else:
+        check_soon("the question field has the focus at start", lambda: has(question, pyatspi.STATE_FOCUSED),
+                   lambda: states(question))
     check(
         has(question, pyatspi.STATE_EDITABLE) and not has(question, pyatspi.STATE_READ_ONLY),
         "the question field is editable",
@@ -334,7 +398,7 @@ def ask(app, controls, log_dir):
 def predictions(app, items, log_content, entry):
     press(items["Predictions"])
     window = top_window(app, pyatspi.ROLE_FRAME, "Varolune's Predictions")
-    check_wm_class("Varolune's Predictions", startup_wm_class(entry))
+    check_wm_class("Varolune's Predictions", entry)
     listing = need(window, pyatspi.ROLE_TEXT, "Predictions")
     lines = log_content.decode().split("\r\n")[:-1]
     expected = "".join(line + "\n" for line in lines)
@@ -348,8 +412,11 @@ def about(app, items, entry):
     press(items["About"])
     window = top_window(app, pyatspi.ROLE_FRAME, "About")
     # Made active by the window manager a moment after it is shown.
-    wait_for("About active", lambda: has(window, pyatspi.STATE_ACTIVE))
-    check_wm_class("About", startup_wm_class(entry))
+    if wayland_log:
+        skip("About active")
+    else:
+        wait_for("About active", lambda: has(window, pyatspi.STATE_ACTIVE))
+    check_wm_class("About", entry)
     labels = [node.name for node in descendants(window) if node.getRole() == pyatspi.ROLE_LABEL]
     check(labels[:4] == ["Quenwick Varolune", "Version 1.0", "Quenwick Software", "A division of Drumlisk"],
           "About reads the name, version, maker and division, in this order", labels)
@@ -357,10 +424,26 @@ def about(app, items, entry):
           "About then reads the web address and the e-mail address", labels)
     close = need(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
     check(key_bindings(close) == {"ALT+C"}, "Close has the access key ALT+C", key_bindings(close))
-    check_soon("Close has the focus", lambda: has(close, pyatspi.STATE_FOCUSED), lambda: states(close))
+    if wayland_log:
+        skip("Close has the focus")
+    else:
+        check_soon("Close has the focus", lambda: has(close, pyatspi.STATE_FOCUSED), lambda: states(close))
     press(close)
     wait_for("About closed", lambda: not has(window, pyatspi.STATE_SHOWING))
     check(True, "Close closes About")
+
+
+def check_box_parent():
+    """On Wayland: the compositor is told that the box (the last toplevel
+    titled as the program) belongs to the main window (the first)."""
+
+    def parents():
+        titled = [t for t in toplevels() if t["title"] == TITLE]
+        return titled[0]["id"], titled[-1]["id"], titled[-1]["parent"]
+
+    check_soon("the error box's Wayland parent is the main window",
+               lambda: len([t for t in toplevels() if t["title"] == TITLE]) >= 2
+               and parents()[2] == parents()[0], lambda: toplevels())
 
 
 def error_box(app, controls, log_dir):
@@ -376,6 +459,8 @@ def error_box(app, controls, log_dir):
         ok = need(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
         check(not has(controls["Ask"], pyatspi.STATE_SENSITIVE), "the main window is disabled while the box is open",
               states(controls["Ask"]))
+        if wayland_log:
+            check_box_parent()
         press(ok)
         wait_for("the error box closed", lambda: not has(box, pyatspi.STATE_SHOWING))
         check(True, "OK closes the error box")
@@ -386,7 +471,9 @@ def error_box(app, controls, log_dir):
 
 
 def main():
+    global wayland_log
     pid, log_dir, entry = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    wayland_log = sys.argv[4] if len(sys.argv) > 4 else None
     try:
         app = find_application(pid)
         _, controls, items = main_window(app, entry)

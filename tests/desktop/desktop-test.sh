@@ -6,7 +6,8 @@
 # carry a mark in their environment), its work directory gone, its logs kept
 # exactly when it failed.
 #
-#   desktop-test.sh LIBRARY helpers   Xvfb, openbox, the waits, the logs
+#   desktop-test.sh LIBRARY helpers   Xvfb, openbox, weston, the waits, the
+#                                     logs
 #   desktop-test.sh LIBRARY wine      a Wine prefix and what outlives it
 #                                     (77, skipped, without Wine)
 set -euo pipefail
@@ -206,6 +207,40 @@ CASE
     kept Xvfb.log
     said '^output-gone: the logs are kept in '
     end_case
+
+    # weston: a Wayland client reaches it, and sees no X display; a weston
+    # that ends before it is ready is named at once, its log kept (here one
+    # put before the real one on the PATH, which fails as a weston that
+    # cannot start does).
+    if command -v weston >/dev/null; then
+        run_case weston-passes 0 60 <<'CASE'
+desktop_weston 640 480
+[[ -z ${DISPLAY:-} && -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]]
+weston-info >"$desktop_work/globals" 2>/dev/null
+grep -q "'wl_compositor'" "$desktop_work/globals"
+CASE
+        end_case
+
+        run_case weston-fails 3 60 <<'CASE'
+desktop_weston 640 480
+exit 3
+CASE
+        kept weston.log
+        end_case
+
+        run_case weston-dies 1 60 <<'CASE'
+mkdir "$desktop_work/bin"
+printf '#!/bin/sh\necho "fatal: this weston cannot start" >&2\nexit 1\n' >"$desktop_work/bin/weston"
+chmod +x "$desktop_work/bin/weston"
+PATH=$desktop_work/bin:$PATH desktop_weston 640 480
+CASE
+        said '^weston-dies: weston ended \(exit status 1\); see weston.log'
+        said 'fatal: this weston cannot start'
+        kept weston.log
+        end_case
+    else
+        echo "skipped: the weston cases (scripts/deps.sh --test installs weston)"
+    fi
 elif [[ $group == wine ]]; then
     # shellcheck source=tests/support/desktop.sh
     if ! (source "$library" && [[ -x $WINE && -x $WINESERVER ]]); then

@@ -11,15 +11,20 @@
 #   desktop_a11y_bus          the accessibility bus on it (at-spi-bus-launcher)
 #   desktop_wine_prefix       a Wine prefix made in the current locale, its
 #                             server started; WINEPREFIX and TMPDIR exported
+#   desktop_weston W H        weston, a Wayland compositor, on its headless
+#                             backend with one output of W x H, in a runtime
+#                             directory of its own; WAYLAND_DISPLAY and
+#                             XDG_RUNTIME_DIR exported, DISPLAY unset
 #
 # One readiness rule: each helper is waited for until it gives its own sign
 # of being ready (Xvfb writes its display number to -displayfd, openbox runs
 # its --startup command, the bus daemon prints its address, the launcher owns
-# org.a11y.Bus); a helper that has ended before fails the desktop at once,
-# named, and no wait lasts more than $desktop_patience seconds (from
-# VAROLUNE_DESKTOP_PATIENCE, default 120; the caller may set it after
-# sourcing). A busy shared machine can make any helper slow, so the default
-# is generous; a dead helper costs no waiting at all.
+# org.a11y.Bus, weston runs its autolaunch program); a helper that has ended
+# before fails the desktop at once, named, and no wait lasts more than
+# $desktop_patience seconds (from VAROLUNE_DESKTOP_PATIENCE, default 120; the
+# caller may set it after sourcing). A busy shared machine can make any
+# helper slow, so the default is generous; a dead helper costs no waiting at
+# all.
 #
 # Each helper runs in a session of its own (setsid), which holds what it
 # starts, its output in $desktop_work/NAME.log. When the shell exits, however
@@ -220,6 +225,28 @@ desktop_openbox() {
     local ready=$desktop_work/openbox.ready
     desktop_helper openbox env HOME="$desktop_work" openbox --sm-disable --startup "touch '$ready'"
     desktop_ready openbox test -e "$ready"
+}
+
+# desktop_weston WIDTH HEIGHT: weston on its headless backend (no input
+# devices, so no seat: no window of a client ever has the keyboard), with
+# Debian's desktop shell, its socket in a runtime directory of its own, which
+# only this user may enter, as Wayland clients require. It reads no settings
+# but the file made here, which has it run one program once it takes
+# clients, its last step before its event loop. Runs as root as well. The
+# clients of this desktop talk Wayland only: DISPLAY is unset.
+desktop_weston() {
+    desktop_require weston
+    local runtime=$desktop_work/wayland ready=$desktop_work/weston.ready
+    mkdir -m 700 "$runtime"
+    printf '#!/bin/sh\ntouch %q\n' "$ready" >"$desktop_work/weston-ready"
+    chmod +x "$desktop_work/weston-ready"
+    printf '[autolaunch]\npath=%s\n' "$desktop_work/weston-ready" >"$desktop_work/weston.ini"
+    desktop_helper weston env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" \
+        weston --backend=headless-backend.so --width="$1" --height="$2" --socket=wayland-varolune \
+        --config="$desktop_work/weston.ini" --idle-time=0
+    desktop_ready weston test -e "$ready"
+    export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-varolune
+    unset DISPLAY
 }
 
 # desktop_session_bus: a private session bus, which prints its address once

@@ -1,8 +1,11 @@
 // The main window: the Ask command through the real controls, the error box,
 // focus and keys, and the end of the program.
 
+#include "ForwardingFiles.h"
 #include "UiTest.h"
 
+#include "Application.h"
+#include "IoError.h"
 #include "PredictionLog.h"
 
 #include <QApplication>
@@ -14,6 +17,20 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+namespace {
+
+// The real file layer, except that every read fails.
+class UnreadableFiles final : public TestSupport::ForwardingFiles {
+public:
+    Platform::Failure Read(Platform::FileHandle, void*, std::size_t, std::size_t&) override
+    {
+        return IoError::Unlisted(IoCode::SharingViolation);
+    }
+};
+
+}  // namespace
 
 #include <optional>
 
@@ -101,8 +118,10 @@ private Q_SLOTS:
         QVERIFY(closedAbout);
         Click(closedAbout, "BitBtn1");
         QVERIFY(!closedAbout->isVisible());
-        window_->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        if (UiTest::WindowSystemActivates()) {
+            window_->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        }
 
         UiTest::ErrorBoxWatcher watcher;
         TypeInto(window_.get(), "Edit1", QStringLiteral("Will it rain?"));
@@ -116,6 +135,8 @@ private Q_SLOTS:
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box.buttonCount, 1);
         QVERIFY(box.enabledWindows.isEmpty());
+        QCOMPARE(box.owner, window_.get());
+        QCOMPARE(box.transientParent, window_->windowHandle());
 
         // Afterwards: the windows enabled again, the closed one still closed,
         // the main window active, the answer shown and the question kept.
@@ -123,13 +144,67 @@ private Q_SLOTS:
         QVERIFY(listing->isEnabled());
         QVERIFY(!closedAbout->isVisible());
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        if (UiTest::WindowSystemActivates())
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("Maybe"));
         QCOMPARE(Edit("Edit1")->text(), QStringLiteral("Will it rain?"));
 
         // The program goes on: the next Ask fails the same way.
         Click(window_.get(), "BitBtn1");
         QCOMPARE(watcher.Boxes().size(), 2);
+    }
+
+    // The box belongs to the window that was active when the error came,
+    // to the main window when none was (always so where the window system
+    // makes no window active); the other windows are disabled all the same,
+    // and the active one is active again afterwards.
+    void theErrorBoxBelongsToTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Ask in the main window") << QStringLiteral("main");
+        QTest::newRow("the read of a new listing") << QStringLiteral("listing");
+        QTest::newRow("no window active") << QStringLiteral("none");
+    }
+
+    void theErrorBoxBelongsToTheActiveWindow()
+    {
+        QFETCH(QString, where);
+        const QPointer<QWidget> aboutWindow = OpenAbout();
+        QVERIFY(aboutWindow);
+        const bool activates = UiTest::WindowSystemActivates();
+        if (activates) {
+            window_->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        }
+
+        UiTest::ErrorBoxWatcher watcher;
+        QPointer<QWidget> owner = window_.get();
+        if (where == QLatin1String("main")) {
+            QVERIFY(QDir().mkpath(log_->LogPath()));  // the append is refused
+            Click(window_.get(), "BitBtn1");
+        } else if (where == QLatin1String("listing")) {
+            log_->WriteLog("one\r\n");
+            UnreadableFiles files;
+            Platform::ScopedPlatform platform(nullptr, nullptr, &files);
+            QPlainTextEdit* memo = OpenListing();
+            QVERIFY(memo);
+            if (activates)
+                owner = memo->window();
+        } else {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+            QCOMPARE(QApplication::activeWindow(), nullptr);
+            Application::Instance().HandleEvent([] { throw IoError(IoCode::DiskFull); });
+        }
+
+        QCOMPARE(watcher.Boxes().size(), 1);
+        const auto& box = watcher.Boxes().first();
+        QVERIFY(owner);
+        QCOMPARE(box.owner, owner);
+        QCOMPARE(box.transientParent, owner->windowHandle());
+        QVERIFY(box.enabledWindows.isEmpty());
+        QVERIFY(window_->isEnabled() && aboutWindow->isEnabled() && owner->isEnabled());
+        if (activates && where != QLatin1String("none"))
+            QTRY_COMPARE(QApplication::activeWindow(), owner.data());
     }
 
     // The system announces a change of its regional settings: the next
@@ -159,6 +234,7 @@ private Q_SLOTS:
 
     void startsReadyForAQuestion()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         QCOMPARE(QApplication::focusWidget(), Edit("Edit1"));
         QVERIFY(SaveBox()->isChecked());
         QVERIFY(!Edit("Edit2")->isEnabled());
@@ -175,6 +251,7 @@ private Q_SLOTS:
 
     void tabCyclesAndSelects()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         TypeInto(window_.get(), "Edit3", QStringLiteral("Ann"));
         TypeInto(window_.get(), "Edit1", QStringLiteral("Rain?"));
         // Clicking into a field puts the caret there and selects nothing.
@@ -208,6 +285,7 @@ private Q_SLOTS:
 
     void accessKeys()
     {
+        VAROLUNE_NEEDS_ACTIVE_WINDOWS();
         QFETCH(Qt::Key, menuKey);
         QFETCH(Qt::Key, itemKey);
         QFETCH(QString, opens);

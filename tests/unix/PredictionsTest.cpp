@@ -280,8 +280,10 @@ private Q_SLOTS:
         const QStringList firstLines = UiTest::Lines(first);
         QCOMPARE(firstLines, QStringList{" 6/19/96 Question: First? Answer: Maybe"});
 
-        window_->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        if (UiTest::WindowSystemActivates()) {
+            window_->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        }
         Ask(QStringLiteral("Second?"));
         QCOMPARE(UiTest::Lines(first), firstLines);  // not refreshed
 

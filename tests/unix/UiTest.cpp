@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDevice>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace UiTest {
@@ -66,11 +68,29 @@ bool WaitUntil(const std::function<bool()>& ready)
     return ready();
 }
 
+bool WindowSystemActivates()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    // The devices of a seat carry its name; those Qt makes up have none.
+    const QList<const QInputDevice*> devices = QInputDevice::devices();
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [](const QInputDevice* device) { return !device->seatName().isEmpty(); });
+}
+
 namespace {
 
 bool IsActive(QWidget* widget)
 {
     return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isActive();
+}
+
+// Active, or, where the window system makes no window active, shown.
+bool IsReady(QWidget* widget)
+{
+    if (WindowSystemActivates())
+        return IsActive(widget);
+    return widget && widget->window()->windowHandle() && widget->window()->windowHandle()->isExposed();
 }
 
 }  // namespace
@@ -118,8 +138,9 @@ std::unique_ptr<Unit1::Tmain> ShowMainWindow()
 {
     auto window = std::make_unique<Unit1::Tmain>();
     Unit1::main = window.get();
+    Application::Instance().SetMainWindow(window.get());
     window->show();
-    if (!WaitUntil([&] { return IsActive(window.get()); }))
+    if (!WaitUntil([&] { return IsReady(window.get()); }))
         qWarning("the main window did not become active");
     return window;
 }
@@ -129,7 +150,7 @@ void MainWindowCase::init()
     log_ = std::make_unique<LogDirectory>();
     Clock().SetMillisecondOfDay(8);
     window_ = ShowMainWindow();
-    QVERIFY(QApplication::activeWindow() == window_.get());
+    QVERIFY(!WindowSystemActivates() || QApplication::activeWindow() == window_.get());
 }
 
 void MainWindowCase::cleanup()
@@ -154,7 +175,7 @@ QWidget* MainWindowCase::OpenAbout()
     if (!about::aboutform1 || about::aboutform1 == before)
         return nullptr;
     const QPointer<QWidget> opened = about::aboutform1.data();
-    if (!WaitUntil([&] { return IsActive(opened); }))
+    if (!WaitUntil([&] { return IsReady(opened); }))
         return nullptr;
     return about::aboutform1;
 }
@@ -231,6 +252,8 @@ void ErrorBoxWatcher::Poll()
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
     seen.buttonCount = static_cast<int>(box->buttons().size());
+    seen.owner = box->parentWidget();
+    seen.transientParent = box->windowHandle()->transientParent();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window != box && window->isVisible() && window->isEnabled())

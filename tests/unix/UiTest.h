@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,20 @@ namespace UiTest {
 // window manager gets to it, later on a busy machine. Waits end as soon as
 // the window is there; this only bounds one that never comes.
 inline constexpr int WindowSystemPatience = 30000;
+
+// Whether the window system makes the windows active. A Wayland compositor
+// does so by giving a window the keyboard of a seat; one without input
+// devices (weston's headless backend) has no seat, and no window of the
+// program ever becomes active there: the tests wait for a window to be shown
+// instead, and skip what needs an active window or the keyboard focus.
+bool WindowSystemActivates();
+
+// Skips the running test where WindowSystemActivates() is false.
+#define VAROLUNE_NEEDS_ACTIVE_WINDOWS()                                                              \
+    do {                                                                                             \
+        if (!UiTest::WindowSystemActivates())                                                        \
+            QSKIP("needs windows made active, which a compositor without a seat never makes them"); \
+    } while (false)
 
 // The limits of what the listing keeps (ListingTail), counted as Qt's
 // containers count.
@@ -134,6 +149,8 @@ public:
         QMessageBox::StandardButtons buttons;
         int buttonCount = 0;
         QList<QPointer<QWidget>> enabledWindows;  // other than the box
+        QPointer<QWidget> owner;                  // its parent
+        QPointer<QWindow> transientParent;        // what the window system is told
     };
 
     explicit ErrorBoxWatcher(Answer answer = PressOk);

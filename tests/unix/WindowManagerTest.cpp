@@ -47,6 +47,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(watcher.Boxes().size(), 1, UiTest::WindowSystemPatience);
         QCOMPARE(watcher.Boxes().first().text, QStringLiteral("I/O error 32."));
         QVERIFY(scores::predictions);
+        // The box was the new window's, which the window manager had made
+        // active before the read.
+        QCOMPARE(watcher.Boxes().first().owner, static_cast<QWidget*>(scores::predictions.data()));
+        QCOMPARE(watcher.Boxes().first().transientParent, scores::predictions->windowHandle());
         QVERIFY(scores::predictions->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(scores::predictions.data()),
                                   UiTest::WindowSystemPatience);
