@@ -40,10 +40,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Left to itself Qt may settle on a fixed-pitch face where no desktop
     // settings exist; the windows are laid out for this one.
-    QFont font(QString::fromLatin1(Forms::WindowFontFamily));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(Forms::WindowFontPixels);
-    setFont(font);
+    setFont(Forms::WindowFont());
     setWindowIcon(ProgramIcon());
 }
 
