@@ -79,6 +79,7 @@ done
 # locale from the Unix one: English (United States) unless a test asks for
 # another.
 test_in_prefix() (
+    [[ -z ${3:-} ]] || export WINEARCH=$3
     # shellcheck source=tests/support/desktop.sh
     source tests/support/desktop.sh
     desktop_keep="build-win64/desktop-logs"
@@ -86,8 +87,6 @@ test_in_prefix() (
     desktop_xvfb 1024 768
     desktop_openbox
     export LC_ALL=C
-    # A prefix for 32-bit Windows is made by the 32-bit loader.
-    [[ -z ${3:-} ]] || { export WINEARCH=$3; WINE=$(dirname "$WINE")/wine; }
     desktop_wine_prefix
     say "$1: $2 Wine prefix ready ($(elapsed))"
     desktop_run ctest --test-dir "$1" --output-on-failure -j "$jobs" -O "$1/ctest-$2-prefix.log"
@@ -129,9 +128,15 @@ fi
 [[ $wine32 != root\ * ]] || export VAROLUNE_WINE_ROOT=${wine32#root }
 say "32-bit Wine: ${VAROLUNE_WINE_ROOT:-/usr/lib/wine/wine} ($(elapsed))"
 for prefix in 32-bit 64-bit; do
+    arch=$([[ $prefix == 32-bit ]] && echo win32 || true)
     status=0
-    test_in_prefix build-win32 "$prefix" "$([[ $prefix == 32-bit ]] && echo win32)" || status=$?
+    test_in_prefix build-win32 "$prefix" "$arch" || status=$?
     summary build-win32 "$prefix"
     [[ $status -eq 0 ]] || fail "32-bit tests in a $prefix prefix failed ($(elapsed))"
     say "32-bit tests passed in a $prefix prefix ($(elapsed))"
+    # The desktop library ends this Wine's programs and server as it ends
+    # the host's: its own cases with it (tests/desktop/desktop-test.sh).
+    env ${arch:+WINEARCH=$arch} tests/desktop/desktop-test.sh tests/support/desktop.sh wine >"build-win32/desktop-$prefix-prefix.log" 2>&1 ||
+        { cat "build-win32/desktop-$prefix-prefix.log"; fail "the desktop library's Wine cases failed with 32-bit Wine in a $prefix prefix"; }
+    say "the desktop library's Wine cases passed with 32-bit Wine in a $prefix prefix ($(elapsed))"
 done
