@@ -256,10 +256,22 @@ uninstall() {
     local uninstaller=${BASH_REMATCH[1]} arguments
     read -ra arguments <<<"${BASH_REMATCH[2]}"
     timeout "$deadline" "$WINE" "$uninstaller" "${arguments[@]}" || desktop_fail "the quiet uninstall command failed"
-    wait_for "the uninstaller to remove the program, shortcut and entry" "$deadline" removed
+    local end=$((SECONDS + deadline))
+    until removed; do
+        desktop_check_helpers
+        check_unexpected_windows
+        ((SECONDS < end)) || desktop_fail "after $deadline s the uninstaller had left: $(left_installed)"
+        sleep 0.1
+    done
     desktop_say "uninstalled: folder, shortcut and Add/Remove Programs entry gone ($((SECONDS - stage_start)) s)"
 }
 removed() { [[ ! -e $unix_install_dir && ! -e $shortcut ]] && ! arp_values; }
+# left_installed: what of the installation is still there.
+left_installed() {
+    [[ ! -e $unix_install_dir ]] || echo -n "$install_dir holding: $(ls -A "$unix_install_dir" | tr '\n' ' ')"
+    [[ ! -e $shortcut ]] || echo -n "; the shortcut"
+    ! arp_values || echo -n "; the Add/Remove Programs entry"
+}
 
 # install_silently: on the old Windows the installer installs nothing and
 # ends with 2, as an installer that stops at its start does; on the prefix's
@@ -289,9 +301,14 @@ install_silently() {
     started_from_install_dir "$main" "the shortcut"
     desktop_say "the shortcut started $install_dir\\$name"
     ask_and_check_log "$main" "$log"
+    # The program's own process, not only the launcher: a program file that
+    # a process still maps is one the uninstaller cannot delete.
+    local program
+    program=$(xdotool getwindowpid "$main")
     activate "$main"
     xdotool key alt+f x
-    wait_for "the program started by the shortcut to end" "$deadline" ended "$launcher"
+    wait_for "the program started by the shortcut to end" "$deadline" ended "$program"
+    wait_for "the shortcut's launcher to end" "$deadline" ended "$launcher"
     uninstall
 }
 
