@@ -19,8 +19,9 @@
 # read, never written (so that no mirror is named anywhere); wine and wine32
 # at the version of the host's wine64, which the 64-bit prefix runs beside
 # the root's 32-bit loader and whose server must speak the same protocol;
-# the fonts the host's Wine draws with (fonts-wine, fonts-liberation: "MS
-# Sans Serif" is Liberation Sans); no recommended packages; the mount points
+# the fonts the host's Wine draws with, as scripts/deps.sh names them
+# (fonts-wine, fonts-liberation: "MS Sans Serif" is Liberation Sans; without
+# it DejaVu Sans, wider, stands in); no recommended packages; the mount points
 # that enter-root binds the host's directories to, the project's among them.
 # Its hash is kept in the root; a changed recipe makes the root again. It
 # takes mmdebstrap half a minute or so and about 0.9 GB. The host is left as
@@ -45,6 +46,9 @@ sources_file() {
     return 1
 }
 
+# The fonts that scripts/deps.sh installs for the host's Wine, one a line.
+fonts() { grep -o '\bfonts-[a-z0-9-]*' "$project/scripts/deps.sh" | sort -u | tr '\n' ' '; }
+
 # The recipe, one fact a line; its hash names the root made from it.
 recipe() {
     local release version
@@ -52,7 +56,7 @@ recipe() {
     version=$(dpkg-query -W -f='${Version}' wine64 2>/dev/null || true)
     local pin=${version:+=$version}
     echo "release $release"
-    echo "packages wine wine32$pin libwine$pin fonts-wine fonts-liberation"
+    echo "packages wine wine32$pin libwine$pin $(fonts)"
     echo "sources $(sources_file)"
     cat "$(sources_file)"
     echo "project $project"
