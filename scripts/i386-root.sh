@@ -35,7 +35,6 @@ set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 
 say() { echo "i386-root: $*"; }
-fail() { say "$*" >&2; exit 1; }
 
 # The Debian source list of the host, deb822 or one-line.
 sources_file() {
@@ -46,16 +45,21 @@ sources_file() {
     return 1
 }
 
-# The fonts that scripts/deps.sh installs for the host's Wine, one a line.
+# The host's Debian release (bookworm for Debian 12), or nothing.
+release() {
+    # shellcheck disable=SC1091  # the host's own
+    (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+}
+
+# The fonts that scripts/deps.sh installs for the host's Wine, on one line.
 fonts() { grep -o '\bfonts-[a-z0-9-]*' "$project/scripts/deps.sh" | sort -u | tr '\n' ' '; }
 
 # The recipe, one fact a line; its hash names the root made from it.
 recipe() {
-    local release version
-    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    local version
     version=$(dpkg-query -W -f='${Version}' wine64 2>/dev/null || true)
     local pin=${version:+=$version}
-    echo "release $release"
+    echo "release $(release)"
     echo "packages wine wine32$pin libwine$pin $(fonts)"
     echo "sources $(sources_file)"
     cat "$(sources_file)"
@@ -102,7 +106,7 @@ why_not() {
         echo "mmdebstrap or arch-test is missing (scripts/deps.sh --test installs them)"
     elif ! sources_file >/dev/null; then
         echo "this host has no Debian source list to make the root from"
-    elif [[ -z $(. /etc/os-release && echo "${VERSION_CODENAME:-}") ]]; then
+    elif [[ -z $(release) ]]; then
         echo "this host names no Debian release in /etc/os-release"
     fi
 }
@@ -130,7 +134,7 @@ make_or_reuse() {
     mkdir -p "$(dirname "$dir")"
     say "making $dir with mmdebstrap (recipe $hash)" >&2
     # shellcheck disable=SC2046  # the packages, one a word
-    if ! make_root "$dir.new" "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$(sources_file)" \
+    if ! make_root "$dir.new" "$(release)" "$(sources_file)" \
         $(recipe | sed -n 's/^packages //p') >&2; then
         "${as_root[@]}" rm -rf "$dir.new"
         echo "the i386 root could not be made (mmdebstrap failed, see above)"
