@@ -9,12 +9,19 @@
 #      lintian, the program started from its unpacked contents (with CI=true
 #      also installed with apt, started and purged again);
 #   5. the Windows program built for 64-bit and 32-bit Windows and checked;
-#      the core's and the windows' tests of the 64-bit build under 64-bit Wine
-#      (scripts/wine-tests.sh --i686 also runs the 32-bit ones where it can).
-#   6. the Windows program and its installers as a person uses them, under
-#      Xvfb, openbox and 64-bit Wine: typed into, its menus, its log; the
-#      64-bit installer run, its shortcut started, uninstalled; the 32-bit
-#      program and installer checked without running.
+#      the core's and the windows' tests of the 64-bit build under 64-bit
+#      Wine, of the 32-bit build (the one most Windows users get) under
+#      32-bit Wine in a prefix for 32-bit Windows and in one for 64-bit
+#      Windows: the host's Wine, else an i386 root kept in
+#      build-win32/i386-root (scripts/i386-root.sh);
+#   6. the Windows programs and their installers as a person uses them,
+#      under Xvfb, openbox and Wine, the 32-bit ones in both prefixes: typed
+#      into, its menus, its log; the installer run silently and by hand, its
+#      shortcut started, uninstalled; refused on a Windows too old.
+# Where the 32-bit Windows tests cannot run (a kernel without 32-bit
+# programs, no private mount namespace, no root to be made), the stages say
+# "32-bit Windows tests not run: REASON"; with CI=true that fails the run,
+# else it is said again at the end.
 # Every build directory is configured afresh; what the tests make goes to the
 # build directories or to a temporary home removed at the end, and every
 # process a stage starts is stopped. No display is needed (Qt's offscreen
@@ -54,10 +61,16 @@ scripts/fuzz.sh
 stage "The Debian package: fields, files, lintian, the unpacked program started"
 scripts/package-test.sh build-test
 
-stage "The Windows program: built for 64-bit and 32-bit Windows, its tests under 64-bit Wine"
-scripts/wine-tests.sh
+stage "The Windows program: built for 64-bit and 32-bit Windows, its tests under 64-bit and 32-bit Wine"
+scripts/wine-tests.sh --i686 | tee "$home/wine-tests.log"
 
-stage "The Windows program and installer used as a person would, under Xvfb and Wine"
-scripts/windows-user-test.sh
+stage "The Windows programs and installers used as a person would, under Xvfb and Wine"
+scripts/windows-user-test.sh | tee "$home/windows-user-test.log"
 
-stage "All tests passed"
+not_run=$(grep -h '32-bit Windows tests not run: ' "$home/wine-tests.log" "$home/windows-user-test.log" || true)
+if [[ -n $not_run ]]; then
+    stage "All tests that ran passed; not run:"
+    echo "$not_run"
+else
+    stage "All tests passed"
+fi

@@ -14,9 +14,18 @@
 # used until then, and reads its peak memory (VmHWM) once the window is drawn.
 #
 # Usage: bench/run-windows-bench.sh [build directory] [runs]
-#   build directory  a 64-bit Windows build configured with -DVAROLUNE_BENCH=ON
+#   build directory  a Windows build configured with -DVAROLUNE_BENCH=ON
 #                    (default: build-win64)
 #   runs             measured runs of each program (default: 15)
+#
+# A 32-bit build (the program most Windows users get, and its floors built
+# the same way) runs under 32-bit Wine, the host's or an i386 root's
+# (scripts/i386-root.sh): the root that VAROLUNE_WINE_ROOT names, else one
+# made in the build directory. Its prefix is one for 64-bit Windows, as most
+# of them run it, unless WINEARCH=win32 asks for one for 32-bit Windows.
+# Every program then starts through the root's private mount namespace
+# (tests/support/wine/enter-root), which adds the same few milliseconds to
+# each of them.
 #
 # Prints the medians, the ratios (each the median of the ratios of runs made
 # one after the other, which saw the same load) and the machine's load
@@ -38,6 +47,15 @@ done
 
 source scripts/wine-desktop.sh
 desktop_name=run-windows-bench
+if [[ $(file -b "$program") == PE32\ * ]]; then
+    # The 32-bit loader runs the program in either prefix, and is the process.
+    WINE=$(dirname "$WINE")/wine
+    if [[ -z ${VAROLUNE_WINE_ROOT:-} ]]; then
+        wine32=$(scripts/i386-root.sh for "$build") || desktop_fail "32-bit Wine: $wine32"
+        [[ $wine32 != root\ * ]] || export VAROLUNE_WINE_ROOT=${wine32#root }
+    fi
+    desktop_say "32-bit build: 32-bit Wine ${VAROLUNE_WINE_ROOT:+in $VAROLUNE_WINE_ROOT }in a prefix for $([[ ${WINEARCH:-} == win32 ]] && echo 32 || echo 64)-bit Windows"
+fi
 program_captions "$build"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 desktop_start run-windows-bench 1024 768

@@ -2,7 +2,7 @@
 # posix thread model (the win32 model has no std::mutex, which GoogleTest
 # needs), programs linked statically, tests started through Wine. The file
 # that includes this one sets VAROLUNE_MINGW_TRIPLE, CMAKE_SYSTEM_PROCESSOR
-# and VAROLUNE_WINE_NAMES (the Wine loaders that run programs of its width).
+# and VAROLUNE_WINE_NAME (the Wine loader that runs programs of its width).
 
 set(CMAKE_SYSTEM_NAME Windows)
 
@@ -35,11 +35,9 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Debian keeps the loaders in /usr/lib/wine (package wine64 or wine32).
     # The tests start them through tests/support/wine, which turns off the
     # randomisation of the address space that now and then keeps a Windows
-    # program from starting under Debian's Wine.
-    find_program(VAROLUNE_WINE NAMES ${VAROLUNE_WINE_NAMES} PATHS /usr/lib/wine NO_DEFAULT_PATH)
-    if(VAROLUNE_WINE)
-        get_filename_component(VAROLUNE_WINE_NAME ${VAROLUNE_WINE} NAME)
-        get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
-                               ${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine/${VAROLUNE_WINE_NAME} ABSOLUTE)
-    endif()
+    # program from starting under Debian's Wine, and which takes the loader
+    # from an i386 root (scripts/i386-root.sh) where the stage names one: a
+    # host without 32-bit Wine still runs the 32-bit tests.
+    get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
+                           ${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine/${VAROLUNE_WINE_NAME} ABSOLUTE)
 endif()

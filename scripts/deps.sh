@@ -12,6 +12,8 @@ if [[ "${1:-}" == --test ]]; then
                qt6-base-private-dev lintian g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
                at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 openbox x11-utils
                nsis fonts-wine fonts-dejavu-core xdotool p7zip-full icoutils libx11-dev weston qt6-wayland)
+    # The i386 root with 32-bit Wine, on a host without one (scripts/i386-root.sh).
+    packages+=(mmdebstrap arch-test)
 fi
 
 missing=()

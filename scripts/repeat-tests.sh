@@ -15,9 +15,11 @@
 #                ended;
 #   --windows    the Windows stages instead: builds build-win64 and
 #                build-win32 once (scripts/wine-tests.sh --build-only), then
-#                each run is the tests of build-win64 under 64-bit Wine
-#                (scripts/wine-tests.sh --test-only) and the Windows program
-#                used as a person would (scripts/windows-user-test.sh).
+#                each run is the tests of both builds under Wine, the 32-bit
+#                one in a 32-bit and a 64-bit prefix (scripts/wine-tests.sh
+#                --i686 --test-only), and the Windows programs used as a
+#                person would (scripts/windows-user-test.sh); the i386 root
+#                they need is made once, before the first run.
 #
 # BUILD-DIRECTORY (default build-repeat) is configured as test.sh configures
 # build-test and brought up to date (an existing one is built on, not anew);
@@ -79,6 +81,9 @@ if [[ $windows == true ]]; then
     logs=build-win64/repeat-logs
     VAROLUNE_JOBS=$jobs scripts/wine-tests.sh --build-only >"$home/build.log" 2>&1 ||
         { cat "$home/build.log" >&2; echo "repeat-tests.sh: the Windows builds failed" >&2; exit 1; }
+    # A run that finds no 32-bit Wine would pass without the 32-bit tests.
+    wine32=$(scripts/i386-root.sh for build-win32) ||
+        { echo "repeat-tests.sh: 32-bit Windows tests not run: $wine32" >&2; exit 1; }
 else
     logs=$dir/repeat-logs
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLUNE_WERROR=ON >/dev/null
@@ -114,9 +119,11 @@ run_once() {
         ctest --test-dir "$dir" -j "$jobs" --timeout "$test_timeout" --output-on-failure "${select[@]}"
         return
     fi
+    # With CI=true a run that cannot run the 32-bit tests fails.
     local status=0
-    VAROLUNE_JOBS=$jobs scripts/wine-tests.sh --test-only || { status=1; echo "FAILED: the Windows tests under Wine"; }
-    scripts/windows-user-test.sh || { status=1; echo "FAILED: the Windows user stage"; }
+    CI=true VAROLUNE_JOBS=$jobs scripts/wine-tests.sh --i686 --test-only ||
+        { status=1; echo "FAILED: the Windows tests under Wine"; }
+    CI=true scripts/windows-user-test.sh || { status=1; echo "FAILED: the Windows user stage"; }
     return "$status"
 }
 # summary LOG: what failed in a run: the stages, the tests that ctest names,

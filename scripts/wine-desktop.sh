@@ -24,8 +24,9 @@
 # While waiting, a window nobody waits for fails the script at once, named:
 # an error box of the program (a second owned window captioned like the main
 # window while $expect_error_box is not true) or any window whose caption is
-# not one of the program's (a crash dialog, a message from Wine or the
-# installer); so does a helper of the desktop that has ended.
+# not one of the program's nor begins with $expect_caption (a crash dialog, a message from
+# Wine or an installer nobody waits for); so does a helper of the desktop that
+# has ended.
 #
 # Not done here: building anything, or knowing what the program should do;
 # that is the calling script's.
@@ -50,6 +51,9 @@ program_captions() {
     [[ -n $MAIN_CAPTION && -n $PREDICTIONS_CAPTION && -n $ABOUT_CAPTION ]] || desktop_fail "$list lacks a caption"
 }
 expect_error_box=false
+# The beginning of a caption besides the program's that the caller waits for
+# (an installer's).
+expect_caption=
 # How long, in seconds, a state may take to arrive: the desktop's patience.
 # Wine on a busy shared host can take tens of seconds to start a program or
 # run an uninstaller.
@@ -131,7 +135,8 @@ check_unexpected_windows() {
         name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
         case $name in
             "$MAIN_CAPTION" | "$PREDICTIONS_CAPTION" | "$ABOUT_CAPTION") ;;
-            *) desktop_fail "an unexpected window appeared: \"$name\"" ;;
+            *) [[ -n $expect_caption && $name == "$expect_caption"* ]] ||
+                desktop_fail "an unexpected window appeared: \"$name\"" ;;
         esac
     done
     if [[ $expect_error_box != true ]] && ! window_count "$MAIN_CAPTION" 0 && ! window_count "$MAIN_CAPTION" 1; then

@@ -4,8 +4,12 @@
 # it (scripts/check-windows-exe.sh) and runs the tests under Wine:
 #   - for 64-bit Windows in build-win64, its tests under 64-bit Wine;
 #   - for 32-bit Windows in build-win32 (the program that ships), checked to
-#     be 32-bit programs (PE32); its tests run only with --i686, under 32-bit
-#     Wine, on a host that can.
+#     be 32-bit programs (PE32); with --i686 its tests run under 32-bit Wine,
+#     in a prefix for 32-bit Windows and in one for 64-bit Windows: the
+#     host's Wine where it has a 32-bit one, else an i386 root made and kept
+#     in build-win32/i386-root (scripts/i386-root.sh; the first time about
+#     half a minute and 0.9 GB). Where that cannot be, it says "32-bit
+#     Windows tests not run: REASON", and fails with CI=true.
 # The test programs are console programs, the program a GUI one.
 #
 #   scripts/wine-tests.sh [--i686] [--build-only | --test-only]
@@ -22,9 +26,10 @@
 # override file permissions, so that a read-only file stays read-only for the
 # tests even as root; the window tests on a private Xvfb with openbox as its
 # window manager (Wine waits for a window manager's answer whenever it hides
-# a window, so without one every closed window costs seconds). All of it goes
-# at the end, also on failure; the desktop's logs then stay in
-# build-win64/desktop-logs.
+# a window, so without one every closed window costs seconds); a desktop of
+# its own for each build and prefix. All of it goes at the end, also on
+# failure; the desktop's logs then stay in build-win64/desktop-logs. At the
+# end the line ctest ended with, for each build and prefix tested.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VAROLUNE_JOBS:-$(nproc)}
@@ -58,18 +63,6 @@ build() {
     say "$1: built, program checked, test programs are $3 ($(elapsed))"
 }
 
-# Why this host cannot run 32-bit Windows programs under Wine; nothing if it can.
-no_i686_because() {
-    # A 93-byte 32-bit x86 Linux program that only exits.
-    base64 -d >"$desktop_work/probe-i386" <<<f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAAAAAAAAAAAAADQAIAABAAAAAAAAAAEAAAAAAAAAAIAECACABAhdAAAAXQAAAAUAAAAAEAAAuAEAAAAx282A
-    chmod +x "$desktop_work/probe-i386"
-    if ! "$desktop_work/probe-i386" 2>/dev/null; then
-        echo "this kernel runs no 32-bit programs (IA-32 emulation is off or missing)"
-    elif [[ ! -x /usr/lib/wine/wine ]]; then
-        echo "32-bit Wine is not installed (Debian's wine32, a package of the i386 architecture)"
-    fi
-}
-
 if [[ $build == true ]]; then
     build build-win64 x86_64 "PE32+ executable (console) x86-64"
     build build-win32 i686 "PE32 executable (console) Intel 80386"
@@ -79,26 +72,71 @@ for dir in build-win64 build-win32; do
     [[ -f $dir/CTestTestfile.cmake ]] || fail "$dir is not built: scripts/wine-tests.sh --build-only builds it"
 done
 
-# Windows open only on the private display. Wine takes the Windows locale
-# from the Unix one: English (United States) unless a test asks for another.
-# shellcheck source=tests/support/desktop.sh
-source tests/support/desktop.sh
-desktop_keep="build-win64/desktop-logs"
-desktop_begin wine-tests
-desktop_xvfb 1024 768
-desktop_openbox
-export LC_ALL=C
-desktop_wine_prefix
-say "Wine prefix ready ($(elapsed))"
+# test_in_prefix BUILD WHAT [WINEARCH]: BUILD's tests on a desktop of its
+# own, in a prefix of WHAT ("64-bit" or "32-bit"; WINEARCH win32 for the
+# latter), its ctest output also in BUILD/ctest-WHAT-prefix.log for the
+# summary. Windows open only on the private display. Wine takes the Windows
+# locale from the Unix one: English (United States) unless a test asks for
+# another.
+test_in_prefix() (
+    [[ -z ${3:-} ]] || export WINEARCH=$3
+    # shellcheck source=tests/support/desktop.sh
+    source tests/support/desktop.sh
+    desktop_keep="build-win64/desktop-logs"
+    desktop_begin "wine-tests-$(basename "$1")-$2"
+    desktop_xvfb 1024 768
+    desktop_openbox
+    export LC_ALL=C
+    desktop_wine_prefix
+    say "$1: $2 Wine prefix ready ($(elapsed))"
+    desktop_run ctest --test-dir "$1" --output-on-failure -j "$jobs" -O "$1/ctest-$2-prefix.log"
+)
 
-desktop_run ctest --test-dir build-win64 --output-on-failure -j "$jobs"
+# The line ctest ends with ("100% tests passed, 0 tests failed out of 248"),
+# for each build and prefix tested, at the end, also when one failed.
+summaries=()
+summary() {
+    local line
+    line=$(grep -E '^[0-9]+% tests passed' "$1/ctest-$2-prefix.log" 2>/dev/null || echo "no result (see above)")
+    summaries+=("$1 in a $2 prefix: $line")
+}
+print_summaries() {
+    local line
+    for line in "${summaries[@]}"; do say "$line"; done
+}
+trap print_summaries EXIT
+
+rm -f build-win64/ctest-*-prefix.log build-win32/ctest-*-prefix.log
+status=0
+test_in_prefix build-win64 64-bit || status=$?
+summary build-win64 64-bit
+[[ $status -eq 0 ]] || fail "64-bit tests failed ($(elapsed))"
 say "64-bit tests passed ($(elapsed))"
 
 if [[ $i686 == false ]]; then
     say "32-bit tests not run (scripts/wine-tests.sh --i686 runs them)"
     exit 0
 fi
-reason=$(no_i686_because)
-[[ -z $reason ]] || { say "32-bit tests not run: $reason"; exit 0; }
-desktop_run ctest --test-dir build-win32 --output-on-failure -j "$jobs"
-say "32-bit tests passed ($(elapsed))"
+# The 32-bit program runs under the host's 32-bit Wine, else in an i386 root
+# made in build-win32 (scripts/i386-root.sh), in a prefix for 32-bit Windows
+# and in one for 64-bit Windows, which runs it as most users' Windows does.
+if ! wine32=$(scripts/i386-root.sh for build-win32); then
+    say "32-bit Windows tests not run: $wine32"
+    [[ ${CI:-} != true ]] || fail "with CI=true the 32-bit Windows tests must run"
+    exit 0
+fi
+[[ $wine32 != root\ * ]] || export VAROLUNE_WINE_ROOT=${wine32#root }
+say "32-bit Wine: ${VAROLUNE_WINE_ROOT:-/usr/lib/wine/wine} ($(elapsed))"
+for prefix in 32-bit 64-bit; do
+    arch=$([[ $prefix == 32-bit ]] && echo win32 || true)
+    status=0
+    test_in_prefix build-win32 "$prefix" "$arch" || status=$?
+    summary build-win32 "$prefix"
+    [[ $status -eq 0 ]] || fail "32-bit tests in a $prefix prefix failed ($(elapsed))"
+    say "32-bit tests passed in a $prefix prefix ($(elapsed))"
+    # The desktop library ends this Wine's programs and server as it ends
+    # the host's: its own cases with it (tests/desktop/desktop-test.sh).
+    env ${arch:+WINEARCH=$arch} tests/desktop/desktop-test.sh tests/support/desktop.sh wine >"build-win32/desktop-$prefix-prefix.log" 2>&1 ||
+        { cat "build-win32/desktop-$prefix-prefix.log"; fail "the desktop library's Wine cases failed with 32-bit Wine in a $prefix prefix"; }
+    say "the desktop library's Wine cases passed with 32-bit Wine in a $prefix prefix ($(elapsed))"
+done

@@ -279,7 +279,8 @@ CASE
 program=$(of_prefix "cmd.exe /c pause")
 echo "$program" >"$VAROLUNE_DESKTOP_TEST_MARK/program"
 kill -STOP "$program"
-server=$(of_prefix "$WINESERVER")
+# Debian's server script execs the server itself (wineserver64 or 32).
+server=$(of_prefix wineserver)
 [[ -n $server ]]
 kill -KILL "$server"
 CASE

@@ -59,10 +59,13 @@
 # Not done here: what runs on the desktop and waiting for its states (the
 # callers; scripts/wine-desktop.sh for the Windows program).
 
-# Wine's 64-bit loader as the tests start it (tests/support/wine), and its
-# server, which is Debian's one for both loaders.
+# Wine's 64-bit loader as the tests start it (tests/support/wine), the 32-bit
+# one for a prefix for 32-bit Windows (WINEARCH=win32), and its server, which
+# is Debian's one for both loaders (all from the i386 root that
+# VAROLUNE_WINE_ROOT names, if it names one: scripts/i386-root.sh).
 WINE=$(cd "$(dirname "${BASH_SOURCE[0]}")/wine" && pwd)/wine64
-WINESERVER=/usr/lib/wine/wineserver
+[[ ${WINEARCH:-} != win32 ]] || WINE=${WINE%64}
+WINESERVER=$(dirname "$WINE")/wineserver
 desktop_patience=${VAROLUNE_DESKTOP_PATIENCE:-120}
 # How long what is being ended may take to go by itself: a process that has
 # been signalled ends in far less on any machine.
