@@ -1,7 +1,7 @@
 // The main window: the Ask command through the real controls, the error box,
 // focus and keys, and the end of the program.
 
-#include "ForwardingFiles.h"
+#include "FailingRead.h"
 #include "UiTest.h"
 
 #include "Application.h"
@@ -18,19 +18,6 @@
 #include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
-
-namespace {
-
-// The real file layer, except that every read fails.
-class UnreadableFiles final : public TestSupport::ForwardingFiles {
-public:
-    Platform::Failure Read(Platform::FileHandle, void*, std::size_t, std::size_t&) override
-    {
-        return IoError::Unlisted(IoCode::SharingViolation);
-    }
-};
-
-}  // namespace
 
 #include <optional>
 
@@ -184,7 +171,7 @@ private Q_SLOTS:
             Click(window_.get(), "BitBtn1");
         } else if (where == QLatin1String("listing")) {
             log_->WriteLog("one\r\n");
-            UnreadableFiles files;
+            TestSupport::FailingRead files;
             Platform::ScopedPlatform platform(nullptr, nullptr, &files);
             QPlainTextEdit* memo = OpenListing();
             QVERIFY(memo);

@@ -1,5 +1,6 @@
 // The predictions window: what it lists, in which state, and where.
 
+#include "FailingRead.h"
 #include "ForwardingFiles.h"
 #include "UiTest.h"
 
@@ -31,22 +32,6 @@ using UiTest::Control;
 
 namespace {
 
-// The real file layer, except that one read call fails.
-class FailingRead final : public TestSupport::ForwardingFiles {
-public:
-    explicit FailingRead(int failingCall) : failingCall_(failingCall) {}
-
-    Platform::Failure Read(Platform::FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override
-    {
-        if (++calls_ == failingCall_)
-            return IoError::Unlisted(IoCode::SharingViolation);
-        return ForwardingFiles::Read(handle, buffer, count, got);
-    }
-
-private:
-    int failingCall_;
-    int calls_ = 0;
-};
 
 // A slow disk: every read of the log takes a millisecond, so that reading
 // a log of a few tens of kilobytes lasts a few hundred milliseconds. Notes
@@ -614,7 +599,7 @@ private Q_SLOTS:
         }
         log_->WriteLog(log);
 
-        FailingRead files(2);
+        TestSupport::FailingRead files(2);
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         UiTest::ErrorBoxWatcher watcher;
         QPlainTextEdit* memo = OpenListing();

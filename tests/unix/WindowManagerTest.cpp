@@ -3,27 +3,13 @@
 // window becomes active when the window manager says so, a moment after it
 // asked, as on a desktop.
 
-#include "ForwardingFiles.h"
+#include "FailingRead.h"
 #include "UiTest.h"
 
-#include "IoError.h"
 #include "scores.h"
 
 #include <QApplication>
 #include <QTest>
-
-namespace {
-
-// The real file layer, except that every read fails.
-class FailingRead final : public TestSupport::ForwardingFiles {
-public:
-    Platform::Failure Read(Platform::FileHandle, void*, std::size_t, std::size_t&) override
-    {
-        return IoError::Unlisted(IoCode::SharingViolation);
-    }
-};
-
-}  // namespace
 
 class WindowManagerTest : public UiTest::MainWindowCase {
     Q_OBJECT
@@ -40,7 +26,7 @@ private Q_SLOTS:
     void theErrorBoxReturnsToTheNewPredictionsWindow()
     {
         log_->WriteLog("one\r\n");
-        FailingRead files;
+        TestSupport::FailingRead files;
         Platform::ScopedPlatform platform(nullptr, nullptr, &files);
         UiTest::ErrorBoxWatcher watcher;
         UiTest::ChooseMenuItem(window_.get(), "View1", "Scores1");
