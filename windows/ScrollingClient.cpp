@@ -101,8 +101,11 @@ void ScrollingClient::UpdateScrollBars()
     if (updating_ || !window_)
         return;
     updating_ = true;
-    const int barWidth = BarThickness(SB_VERT) ? BarThickness(SB_VERT) : NewBarThickness(SB_VERT);
-    const int barHeight = BarThickness(SB_HORZ) ? BarThickness(SB_HORZ) : NewBarThickness(SB_HORZ);
+    // A bar that shows is as thick as it is drawn; one that would come, as
+    // thick as the system draws one at the window's dpi.
+    const int shownWidth = BarThickness(SB_VERT), shownHeight = BarThickness(SB_HORZ);
+    const int barWidth = shownWidth ? shownWidth : NewBarThickness(SB_VERT);
+    const int barHeight = shownHeight ? shownHeight : NewBarThickness(SB_HORZ);
     const SIZE full = SizeWithoutBars();
     const int fullWidth = full.cx, fullHeight = full.cy;
     bool horizontal = extent_.cx > fullWidth;
