@@ -303,6 +303,24 @@ CASE
     kept wineboot.log
     end_case
 
+    # Stopped while a program of the prefix has lost its server (as one that
+    # wineboot was starting when TERM came): the program is named and ended,
+    # and the run still ends as stopped, not as one that merely left it.
+    run_case wine-stopped-straggler 143 300 --term < <(echo "$wine_program"; cat <<'CASE'
+program=$(of_prefix "cmd.exe /c pause")
+echo "$program" >"$VAROLUNE_DESKTOP_TEST_MARK/program"
+kill -STOP "$program"
+kill -KILL "$(of_prefix wineserver)"
+touch "$VAROLUNE_DESKTOP_TEST_MARK/ready"
+desktop_run sleep 600
+CASE
+)
+    said "^wine-stopped-straggler: these processes of its Wine prefixes outlived Wine's server and were ended:"
+    program=$(cat "$work/wine-stopped-straggler/program" 2>/dev/null || true)
+    [[ -n $program ]] || bad "the case did not say which program it stopped"
+    said "^$program C:.*cmd\.exe /c pause\$"
+    end_case
+
     # A test that made a prefix of its own under the stage's TMPDIR and was
     # killed (as ctest kills one that overran its time) leaves that prefix's
     # server and services running: the stage ends them and names them.

@@ -38,7 +38,9 @@
 #   3. any process still carrying that prefix in its environment, or another
 #      one in the work directory (as a test makes under TMPDIR), is ended and
 #      named, whatever its name, unless it ends by itself within the grace,
-#      and the shell's exit status becomes 1: WINEPREFIX in /proc/PID/environ
+#      and a run that had passed fails with 1 (one already failing, or
+#      stopped while Wine was busy, keeps its own status, such as 143 for
+#      TERM, which tells more): WINEPREFIX in /proc/PID/environ
 #      is all that tells, and a Wine program whose server has gone keeps
 #      running for ever;
 #   4. each helper's session, the last started first (TERM, then KILL after
@@ -424,8 +426,9 @@ desktop_keep_logs() {
 }
 
 # desktop_teardown [STATUS]: ends the desktop now (see the top of this file)
-# and returns STATUS (default 0), or 1 when it had to end or could not end a
-# process of it; keeps the logs unless that is 0. Once only.
+# and returns STATUS (default 0); a STATUS of 0 becomes 1 when it had to end
+# or could not end a process of it, or could not remove the work directory.
+# Keeps the logs unless it returns 0. Once only.
 desktop_teardown() {
     local status=${1:-0} left i
     [[ $desktop_ended == false ]] || return "$status"
@@ -440,7 +443,7 @@ desktop_teardown() {
         if [[ -n $left ]]; then
             echo "$desktop_name: these processes of its Wine prefixes outlived Wine's server and were ended:" >&2
             echo "$left" >&2
-            status=1
+            ((status != 0)) || status=1
         fi
     fi
     for ((i = ${#desktop_helpers[@]} - 1; i >= 0; i--)); do
@@ -448,11 +451,11 @@ desktop_teardown() {
         if [[ -n $left ]]; then
             echo "$desktop_name: ${desktop_helper_names[i]} left processes that not even KILL ended:" >&2
             echo "$left" >&2
-            status=1
+            ((status != 0)) || status=1
         fi
     done
     [[ $status -eq 0 ]] || desktop_keep_logs
-    desktop_remove_work || status=1
+    desktop_remove_work || ((status != 0)) || status=1
     return "$status"
 }
 
