@@ -94,7 +94,25 @@ sleep 0.5
 xdotool type --delay 40 "Will it rain?"
 xdotool key Tab Tab
 xdotool type --delay 40 "Ann"
-xdotool key alt+a             # asks; the answer shows, the question empties
+# Alt+A presses the button as a click does, which asks a moment later: the
+# answer shows, the question empties and the prediction is saved. What is
+# typed before that would be emptied with the question, so the next keys wait
+# for the saved line.
+log_lines() { wc -l <"$XDG_DATA_HOME/varlun.txt"; }
+asked=$(($(log_lines) + 1))
+xdotool key alt+a
+for ((tries = 0; $(log_lines) < asked; tries++)); do
+    if ((tries == 100)); then
+        echo "screenshots: Ask saved no prediction within 10 s; see $XDG_DATA_HOME/varlun.txt" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+saved=$(tail -n 1 "$XDG_DATA_HOME/varlun.txt")
+if [[ $saved != "Ann "*" Question: Will it rain? Answer: "* ]]; then
+    echo "screenshots: the keys did not reach the fields as typed; saved: $saved" >&2
+    exit 1
+fi
 xdotool key shift+Tab shift+Tab
 xdotool type --delay 40 "Will the sun shine tomorrow?"
 shoot "$main" main
