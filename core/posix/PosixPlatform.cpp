@@ -102,7 +102,9 @@ void SyncDirectory(const std::string& directory)
     }
 }
 
-// mkdir -p, new directories private to the user as the XDG rules ask.
+// mkdir -p, new directories private to the user as the XDG rules ask. Each
+// new directory's entry is synced in its parent, so that a data directory
+// made for the first record is still there with it after a power failure.
 void MakeDirectories(const std::string& directory)
 {
     if (directory.empty() || IsDirectory(directory))
@@ -110,7 +112,8 @@ void MakeDirectories(const std::string& directory)
     const std::string parent = ParentOf(directory);
     if (parent != directory)
         MakeDirectories(parent);
-    ::mkdir(directory.c_str(), 0700);
+    if (::mkdir(directory.c_str(), 0700) == 0)
+        SyncDirectory(parent);
 }
 
 // Wakes a writer that waits for the lock as soon as another writer closes

@@ -168,19 +168,20 @@ TEST(Creating, NeverTruncatesALogThatAppearedAfterTheExistenceTest)
     EXPECT_EQ(Slurp(dataHome.Path() / "varlun.txt"), other + "Ann 6/19/96 Question: Will it rain? Answer: Maybe\r\n");
 }
 
-// What was synced since the last call, named and sorted: "the log", "the
-// directory" (the log's), "other".
-std::vector<std::string> TakeSynced(const TestSupport::TempLogFiles& temp)
+// What was synced since the last call, sorted, each file by the name of the
+// path it is ("other" for none of them).
+using NamedPaths = std::vector<std::pair<std::string, fs::path>>;
+std::vector<std::string> TakeSynced(const NamedPaths& named)
 {
-    const auto identity = [](const fs::path& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? std::pair{st.st_dev, st.st_ino} : std::pair<dev_t, ino_t>{};
-    };
     std::vector<std::string> names;
     for (const auto& file : synced) {
-        names.emplace_back(file == identity(temp.LogPath())    ? "the log"
-                           : file == identity(temp.Directory()) ? "the directory"
-                                                                : "other");
+        std::string name = "other";
+        for (const auto& [candidate, path] : named) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0 && file == std::pair{st.st_dev, st.st_ino})
+                name = candidate;
+        }
+        names.push_back(name);
     }
     synced.clear();
     std::sort(names.begin(), names.end());
@@ -196,10 +197,30 @@ TEST(Creating, SyncsTheNewLogsDirectoryOnce)
     NativeLog log(temp.Directory());
     synced.clear();
 
+    const NamedPaths named{{"the log", temp.LogPath()}, {"the directory", temp.Directory()}};
+
     EXPECT_EQ(AppendCode(), 0);
-    EXPECT_EQ(TakeSynced(temp), (std::vector<std::string>{"the directory", "the log"}));
+    EXPECT_EQ(TakeSynced(named), (std::vector<std::string>{"the directory", "the log"}));
     EXPECT_EQ(AppendCode(), 0);
-    EXPECT_EQ(TakeSynced(temp), std::vector<std::string>{"the log"});
+    EXPECT_EQ(TakeSynced(named), std::vector<std::string>{"the log"});
+}
+
+// A data directory that does not exist yet is made, two levels deep here:
+// each new directory's entry is synced in its parent as well, or the log
+// and its record could go with it at a power failure.
+TEST(Creating, SyncsTheParentOfEachDirectoryItMakes)
+{
+    TestSupport::TempLogFiles temp;
+    const fs::path data = temp.Directory() / "share" / "data";
+    NativeLog log(data);
+    synced.clear();
+
+    ASSERT_EQ(AppendCode(), 0);
+    EXPECT_EQ(TakeSynced({{"the log", data / "varlun.txt"},
+                          {"data", data},
+                          {"share", data.parent_path()},
+                          {"the temporary directory", temp.Directory()}}),
+              (std::vector<std::string>{"data", "share", "the log", "the temporary directory"}));
 }
 
 // --- error numbers ------------------------------------------------------------
