@@ -78,10 +78,22 @@ desktop_track $!
 # The window that has the given title exactly, once it is there.
 window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1; }
 
-# Saves the window with its frame, after it has had a moment to draw.
+# Saves the window with its frame once two captures in a row show the same
+# pixels (it has drawn itself), within 30 s.
 shoot() {
-    sleep 0.7
-    import -frame -window "$1" "$out/$2$suffix.png"
+    local previous='' now tries
+    for ((tries = 0; ; tries++)); do
+        if ((tries == 150)); then
+            echo "screenshots: \"$2\" did not finish drawing within 30 s" >&2
+            exit 1
+        fi
+        import -frame -window "$1" "ppm:$work/shot.ppm"
+        now=$(md5sum <"$work/shot.ppm")
+        [[ $now != "$previous" ]] || break
+        previous=$now
+        sleep 0.2
+    done
+    convert "$work/shot.ppm" -strip "png:$out/$2$suffix.png"
     echo "screenshots: $out/$2$suffix.png"
 }
 
@@ -90,7 +102,6 @@ captions=$(dirname "$program")/form-captions.txt
 caption() { sed -n "s/^$1=//p" "$captions"; }
 main=$(window "$(caption Tmain)")
 xdotool windowactivate --sync "$main"
-sleep 0.5
 xdotool type --delay 40 "Will it rain?"
 xdotool key Tab Tab
 xdotool type --delay 40 "Ann"
@@ -131,6 +142,14 @@ rm "$XDG_DATA_HOME/varlun.txt"
 mkdir "$XDG_DATA_HOME/varlun.txt"
 xdotool windowactivate --sync "$main"
 xdotool key alt+a
-sleep 1
-shoot "$(xdotool getactivewindow)" error
+for ((tries = 0; ; tries++)); do
+    box=$(xdotool getactivewindow)
+    [[ $box == "$main" ]] || break
+    if ((tries == 100)); then
+        echo "screenshots: no error box within 10 s of a refused save" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+shoot "$box" error
 xdotool key Return
