@@ -265,30 +265,38 @@ mkfifo "$desktop_work/keys"
 exec 4<>"$desktop_work/keys"
 "$WINE" cmd /c pause <"$desktop_work/keys" >"$desktop_work/cmd.log" 2>&1 &
 until [[ -n $(of_prefix "cmd.exe /c pause") ]]; do sleep 0.1; done
+# orphan_program: the program stopped, then its server killed: it keeps
+# running, as a Wine program did whose server had gone, and only its
+# environment tells to which prefix it belongs. Its pid goes to the mark.
+orphan_program() {
+    local program server
+    program=$(of_prefix "cmd.exe /c pause")
+    echo "$program" >"$VAROLUNE_DESKTOP_TEST_MARK/program"
+    kill -STOP "$program"
+    # Debian's server script execs the server itself (wineserver64 or 32).
+    server=$(of_prefix wineserver)
+    [[ -n $server ]]
+    kill -KILL "$server"
+}
 CASE
 )
+    # said_orphan_ended: the case named the program it orphaned among the
+    # processes that outlived Wine's server.
+    said_orphan_ended() {
+        said "^$name: these processes of its Wine prefixes outlived Wine's server and were ended:"
+        local program
+        program=$(cat "$work/$name/program" 2>/dev/null || true)
+        [[ -n $program ]] || bad "the case did not say which program it stopped"
+        said "^$program C:.*cmd\.exe /c pause\$"
+    }
     # Still running at the end: Wine's server ends it, and that is no fault.
     run_case wine-orderly 0 300 <<<"$wine_program"
     if grep -q 'outlived' <<<"$err"; then bad "named processes that Wine's server ended"; fi
     end_case
 
-    # The program stopped, then its server killed: it keeps running, as a
-    # Wine program did whose server had gone, and only its environment
-    # tells to which prefix it belongs.
-    run_case wine-outlives-server 1 300 < <(echo "$wine_program"; cat <<'CASE'
-program=$(of_prefix "cmd.exe /c pause")
-echo "$program" >"$VAROLUNE_DESKTOP_TEST_MARK/program"
-kill -STOP "$program"
-# Debian's server script execs the server itself (wineserver64 or 32).
-server=$(of_prefix wineserver)
-[[ -n $server ]]
-kill -KILL "$server"
-CASE
-)
-    said "^wine-outlives-server: these processes of its Wine prefixes outlived Wine's server and were ended:"
-    program=$(cat "$work/wine-outlives-server/program" 2>/dev/null || true)
-    [[ -n $program ]] || bad "the case did not say which program it stopped"
-    said "^$program C:.*cmd\.exe /c pause\$"
+    # A program whose server has gone is named and ended, and the run fails.
+    run_case wine-outlives-server 1 300 < <(echo "$wine_program"; echo orphan_program)
+    said_orphan_ended
     end_case
 
     # Stopped while Wine makes the prefix: the prefix goes, and what the end
@@ -307,18 +315,12 @@ CASE
     # wineboot was starting when TERM came): the program is named and ended,
     # and the run still ends as stopped, not as one that merely left it.
     run_case wine-stopped-straggler 143 300 --term < <(echo "$wine_program"; cat <<'CASE'
-program=$(of_prefix "cmd.exe /c pause")
-echo "$program" >"$VAROLUNE_DESKTOP_TEST_MARK/program"
-kill -STOP "$program"
-kill -KILL "$(of_prefix wineserver)"
+orphan_program
 touch "$VAROLUNE_DESKTOP_TEST_MARK/ready"
 desktop_run sleep 600
 CASE
 )
-    said "^wine-stopped-straggler: these processes of its Wine prefixes outlived Wine's server and were ended:"
-    program=$(cat "$work/wine-stopped-straggler/program" 2>/dev/null || true)
-    [[ -n $program ]] || bad "the case did not say which program it stopped"
-    said "^$program C:.*cmd\.exe /c pause\$"
+    said_orphan_ended
     end_case
 
     # A test that made a prefix of its own under the stage's TMPDIR and was
